@@ -1,0 +1,3 @@
+#include "model/far_pointer.h"
+
+std::uint8_t* arenaBase = nullptr;

@@ -1,0 +1,2 @@
+// Replaced by the multimedia layer.
+int vlmSystemPlaceholder() { return 0; }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Release and the sanitizer (ASan+UBSan) configurations and runs every test of both
+# through CTest. Installs missing system packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+for config in release asan; do
+  if [ "$config" = asan ]; then
+    extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_SANITIZE=ON)
+  else
+    extra=(-DCMAKE_BUILD_TYPE=Release)
+  fi
+  cmake -S . -B "build/$config" -G Ninja "${extra[@]}" >/dev/null
+  cmake --build "build/$config" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "build/$config" --output-on-failure -j "$jobs"
+done
