@@ -129,7 +129,11 @@ struct EngineState {
   std::int16_t deviceMissing;
   std::int16_t memBlocksFree;
   std::int16_t memBlocksWanted;
-  std::uint8_t pad3920[18];
+  // The engine's two busy words (private to its callbacks in meaning, visible here so that the
+  // program can wait until the timer callback is outside its pass before touching chains).
+  std::int16_t timerBusy;
+  std::int16_t inputBusy;
+  std::uint8_t pad3924[14];
   std::int16_t hwndMain;
   std::uint8_t pad3940[2];
 
@@ -390,6 +394,8 @@ VLM_STATE_AT(inMapper, 3912);
 VLM_STATE_AT(deviceMissing, 3914);
 VLM_STATE_AT(memBlocksFree, 3916);
 VLM_STATE_AT(memBlocksWanted, 3918);
+VLM_STATE_AT(timerBusy, 3920);
+VLM_STATE_AT(inputBusy, 3922);
 VLM_STATE_AT(hwndMain, 3938);
 VLM_STATE_AT(freeChunks, 3942);
 VLM_STATE_AT(writeChunk, 3946);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "model/far_pointer.h"
+
 struct EventSlot {
   std::uint8_t bytes[6];  // data1+flagA, data2+flagB, time 0-7, time 8-15, time 16-19 | ext, kind
 };
@@ -20,3 +22,27 @@ constexpr std::uint8_t LINK_PREV = 0xFE;
 constexpr std::uint8_t END = 0xFF;
 
 constexpr std::uint32_t MAX_TICK = 0xFF000;
+
+// Field accessors on a slot given by its far pointer. They never allocate or call the system;
+// the engine's callbacks use them too.
+std::uint8_t getKind(FarPtr slot);
+void setKind(FarPtr slot, std::uint8_t kind);
+std::uint8_t getData1(FarPtr slot);          // byte 0 & 0x7F
+void setData1(FarPtr slot, std::uint8_t v);  // keeps flagA
+std::uint8_t getByte0(FarPtr slot);
+void setByte0(FarPtr slot, std::uint8_t v);
+std::uint8_t getData2(FarPtr slot);          // byte 1 & 0x7F
+void setData2(FarPtr slot, std::uint8_t v);  // keeps flagB
+std::uint8_t getByte1(FarPtr slot);
+void setByte1(FarPtr slot, std::uint8_t v);
+std::uint32_t getTime(FarPtr slot);          // 20 bits
+void setTime(FarPtr slot, std::uint32_t t);  // low 20 bits; keeps ext and kind
+void setNoteOnOffset(FarPtr slot, std::uint8_t q);
+std::uint8_t getNoteOnOffset(FarPtr slot);
+void setNoteOffOffset(FarPtr slot, std::uint8_t q);
+std::uint8_t getNoteOffOffset(FarPtr slot);
+void clearNoteOnOffset(FarPtr slot);
+void clearNoteOffOffset(FarPtr slot);
+// The far pointer stored in bytes 0-3 of a link slot.
+FarPtr getLink(FarPtr slot);
+void setLink(FarPtr slot, FarPtr target);

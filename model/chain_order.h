@@ -1,0 +1,14 @@
+// Ordering and combination of chains.
+#pragma once
+
+#include "model/event_slot.h"
+
+// Restores time order after times changed: exactly the slot order of a stable exchange sort
+// (equal times keep their order; multi-slot events stay whole). Program side only: uses a
+// temporary buffer, not the pool.
+void sortTrack(FarPtr first);
+// Copies one event (with its continuation slots) through the chain writer; returns nextEvent(src).
+FarPtr copyEventOut(FarPtr src, FarPtr& writePos);
+// Writes a's and b's events in time order (a first on equal times) and terminates the chain;
+// returns terminateChain's result (0 = out of chunks).
+int mergeChains(FarPtr a, FarPtr b, FarPtr& writePos);
