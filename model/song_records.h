@@ -111,3 +111,18 @@ static_assert(offsetof(SpecialTrack, restartBeatLength) == 16);
 static_assert(offsetof(SpecialTrack, restartTickInBeat) == 18);
 static_assert(offsetof(SpecialTrack, restartBeatsPerBar) == 20);
 static_assert(offsetof(SpecialTrack, restartBeatIndex) == 22);
+
+// Far pointer to pattern p's track t, computed from the table pointer the state record holds.
+FarPtr trackAt(int pattern, int track);
+// Far pointer to arrangement entry index (-1 .. 33).
+FarPtr entryAt(int index);
+// Host views of the same records.
+inline TrackRecord& trackRecord(int pattern, int track) {
+  return *reinterpret_cast<TrackRecord*>(farToHost(trackAt(pattern, track)));
+}
+inline PatternRecord& patternRecord(int pattern) {
+  return *reinterpret_cast<PatternRecord*>(farToHost(trackAt(pattern, 0)));
+}
+inline ArrangementEntry& entryRecord(int index) {
+  return *reinterpret_cast<ArrangementEntry*>(farToHost(entryAt(index)));
+}

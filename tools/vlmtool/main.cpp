@@ -2,28 +2,40 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/vlmtool/commands.h"
+
+// Add a command: write its run function in a file of its own, declare it here and list it.
+const VlmtoolCommand vlmtoolCommands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
 namespace {
 
-const char* const usage =
-    "Usage: vlmtool COMMAND [ARGS]\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+void printUsage(std::FILE* to) {
+  std::fputs("Usage: vlmtool COMMAND [ARGS]\n", to);
+  for (const VlmtoolCommand* c = vlmtoolCommands; c->name; ++c)
+    std::fprintf(to, "  vlmtool %s %s\n", c->name, c->usage);
+  std::fputs("  vlmtool --help     show this text\n  vlmtool --version  show the version\n", to);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(usage, stderr);
+    printUsage(stderr);
     return 2;
   }
   if (std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage, stdout);
+    printUsage(stdout);
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("vlmtool %s\n", VLM_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "vlmtool: unknown command '%s'\n%s", argv[1], usage);
+  for (const VlmtoolCommand* c = vlmtoolCommands; c->name; ++c)
+    if (std::strcmp(argv[1], c->name) == 0) return c->run(argc - 2, argv + 2);
+  std::fprintf(stderr, "vlmtool: unknown command '%s'\n", argv[1]);
+  printUsage(stderr);
   return 2;
 }
