@@ -1,0 +1,24 @@
+#include "resources/dialog_templates.h"
+
+namespace {
+
+constexpr DialogControl aboutControls[] = {
+    {0, ControlKind::CentredText, "Velmora", 10, 8, 140, 10},
+    {0, ControlKind::CentredText, "MIDI Sequencer", 10, 20, 140, 10},
+    {0, ControlKind::CentredText, "Version " VLM_VERSION, 10, 32, 140, 10},
+    {0, ControlKind::Text, "Free events:", 30, 50, 60, 10},
+    {ABOUT_FREE_EVENTS, ControlKind::RightText, "", 90, 50, 40, 10},
+    {DIALOG_OK, ControlKind::DefaultPushButton, "OK", 55, 68, 50, 14},
+};
+
+constexpr DialogTemplate templates[] = {
+    {"ABOUTBOX", "About Velmora", 160, 90, 10, aboutControls},
+};
+
+}  // namespace
+
+const DialogTemplate* findDialogTemplate(std::string_view name) {
+  for (const DialogTemplate& t : templates)
+    if (name == t.name) return &t;
+  return nullptr;
+}
