@@ -1,0 +1,9 @@
+// The wait and arrow cursor around long operations. The shape is kept here so a test (or the
+// mouse poll) can read it; the active backend shows it.
+#pragma once
+
+#include "platform/windowing/windowing_backend.h"
+
+void setWaitCursor();
+void setArrowCursor();
+CursorShape currentCursor();
