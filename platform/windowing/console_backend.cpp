@@ -87,7 +87,21 @@ std::optional<std::string> ConsoleBackend::runFileDialog(const FileDialogRequest
     printLine("Velmora: " + path + ": File not found!");
     return std::nullopt;
   }
+  if (request.mode == FileDialogMode::Save && isExistingFile(path) &&
+      showMessageBox(path + " already exists.\nDo you want to replace it?", BoxIcon::Exclamation,
+                     BoxButtons::YesNo) != BoxAnswer::Yes)
+    return std::nullopt;
   return path;
+}
+
+bool takeConsoleOption(std::string_view argument) {
+  ConsoleBackend& console = consoleBackend();
+  if (argument == "--yes") console.setStandingAnswer(ConsoleAnswer::Yes);
+  else if (argument == "--no") console.setStandingAnswer(ConsoleAnswer::No);
+  else if (argument == "--answer=yes") console.queueAnswer(ConsoleAnswer::Yes);
+  else if (argument == "--answer=no") console.queueAnswer(ConsoleAnswer::No);
+  else return false;
+  return true;
 }
 
 ConsoleBackend& consoleBackend() {

@@ -15,11 +15,17 @@
 //
 // File dialogs take the next path queued (queueFilePath), as the command line named it; without
 // one the dialog is cancelled. An open dialog refuses a path that is not an existing file
-// ("File not found!") and cancels, as the real dialog would not let it be chosen.
+// ("File not found!") and cancels, as the real dialog would not let it be chosen. A save dialog
+// naming an existing file asks, as the real one does, "<path> already exists. Do you want to
+// replace it?" (Yes/No, answered by the rule above: No, so cancel, unless told otherwise).
+//
+// vlmtool's options for all of this: --yes and --no set the standing answer, --answer=yes and
+// --answer=no queue one answer each (takeConsoleOption).
 #pragma once
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/windowing/windowing_backend.h"
 
@@ -46,6 +52,9 @@ class ConsoleBackend : public WindowingBackend {
 
 // The console backend's one instance (the default backend); vlmtool presets it from its options.
 ConsoleBackend& consoleBackend();
+
+// Applies one of the options above to the console backend; false when `argument` is none of them.
+bool takeConsoleOption(std::string_view argument);
 
 // What `answer` means for a box with `buttons` (rule above).
 BoxAnswer consoleAnswerFor(BoxButtons buttons, ConsoleAnswer answer);

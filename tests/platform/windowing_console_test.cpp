@@ -120,26 +120,58 @@ TEST_F(ConsoleTest, DialogsTakeTheNamedPathOrCancel) {
   ::close(fd);
   const std::string missing = std::string(existing) + ".gone";
 
-  consoleBackend().queueFilePath(existing);
-  consoleBackend().queueFilePath(missing);
-  consoleBackend().queueFilePath(missing);
-  char path[80] = "";
-  char title[14] = "";
-  bool chosen[4];
-  std::string out = captureStderr([&] {
-    chosen[0] = chooseOpenFile("", path, title);
-    chosen[1] = chooseOpenFile("", path, title);  // an open dialog needs an existing file
-    chosen[2] = chooseSaveFile("", path, title);  // a save dialog does not
-    chosen[3] = chooseSaveFile("", path, title);  // nothing named: cancel
-  });
+  struct Step {
+    FileDialogMode mode;
+    const char* path;      // queued for the dialog, nullptr: none
+    const char* answer;    // option given before it, nullptr: none
+    bool chosen;
+    std::string printed;
+  };
+  const std::string ex = existing;
+  const Step steps[] = {
+      {FileDialogMode::Open, existing, nullptr, true, ""},
+      {FileDialogMode::Open, missing.c_str(), nullptr, false, "Velmora: " + missing + ": File not found!\n"},
+      {FileDialogMode::Save, missing.c_str(), nullptr, true, ""},
+      {FileDialogMode::Save, existing, nullptr, false,
+       "Velmora: " + ex + " already exists. Do you want to replace it? (Yes/No: No)\n"},
+      {FileDialogMode::Save, existing, "--answer=yes", true,
+       "Velmora: " + ex + " already exists. Do you want to replace it? (Yes/No: Yes)\n"},
+      {FileDialogMode::Save, nullptr, nullptr, false, "Velmora: no file named to save (cancelled)\n"},
+      {FileDialogMode::Open, nullptr, nullptr, false, "Velmora: no file named to open (cancelled)\n"},
+  };
+  for (const Step& s : steps) {
+    if (s.path) consoleBackend().queueFilePath(s.path);
+    if (s.answer) {
+      EXPECT_TRUE(takeConsoleOption(s.answer));
+    }
+    char path[80] = "";
+    char title[14] = "";
+    bool chosen = false;
+    std::string out = captureStderr([&] {
+      chosen = s.mode == FileDialogMode::Open ? chooseOpenFile("", path, title) : chooseSaveFile("", path, title);
+    });
+    EXPECT_EQ(chosen, s.chosen) << (s.path ? s.path : "(none)");
+    EXPECT_EQ(std::string(path), s.chosen ? s.path : "");
+    EXPECT_EQ(out, s.printed);
+  }
   ::unlink(existing);
-  EXPECT_TRUE(chosen[0]);
-  EXPECT_FALSE(chosen[1]);
-  EXPECT_TRUE(chosen[2]);
-  EXPECT_FALSE(chosen[3]);
-  EXPECT_EQ(path, missing);
-  EXPECT_EQ(out, "Velmora: " + missing + ": File not found!\n" +
-                     "Velmora: no file named to save (cancelled)\n");
+}
+
+TEST_F(ConsoleTest, CommandLineOptionsSetTheAnswers) {
+  EXPECT_FALSE(takeConsoleOption("--yess"));
+  EXPECT_FALSE(takeConsoleOption("song.sng"));
+  ASSERT_TRUE(takeConsoleOption("--yes"));
+  ASSERT_TRUE(takeConsoleOption("--answer=no"));
+  BoxAnswer first = BoxAnswer::Retry, second = BoxAnswer::Retry, third = BoxAnswer::Retry;
+  captureStderr([&] {
+    first = messageBox("Q1?", BoxIcon::Question, BoxButtons::YesNo);
+    second = messageBox("Q2?", BoxIcon::Question, BoxButtons::OkCancel);
+    ASSERT_TRUE(takeConsoleOption("--no"));
+    third = messageBox("Q3?", BoxIcon::Question, BoxButtons::YesNo);
+  });
+  EXPECT_EQ(first, BoxAnswer::No) << "the queued answer comes first";
+  EXPECT_EQ(second, BoxAnswer::Ok) << "then the standing --yes";
+  EXPECT_EQ(third, BoxAnswer::No);
 }
 
 }  // namespace
