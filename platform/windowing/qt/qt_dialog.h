@@ -1,0 +1,66 @@
+// A modal dialog built from a template: controls placed in dialog units of the template's font,
+// their clicks sent to the dialog procedure as commands, timers by id, and a drawing surface over
+// the controls for the value fields the procedure draws itself.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <map>
+
+#include "platform/windowing/qt/qt_draw_context.h"
+#include "views/window_host.h"
+
+// Timers the backend refuses on purpose: tests count down how many requests fail.
+int& qtTimerRefusals();
+
+class QtDialog : public QDialog, public DialogWindow {
+ public:
+  QtDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure, QWidget* parent,
+           const QtDrawingResources& resources);
+  ~QtDialog() override;
+
+  // onInit, then the modal loop; the result given to end().
+  int run();
+
+  void setItemText(int id, std::string_view text) override;
+  std::string itemText(int id) override;
+  void checkItem(int id, bool checked) override;
+  bool itemChecked(int id) override;
+  bool itemRect(int id, Rect& out) override;
+  Rect windowRect() override;
+  void moveTo(int x, int y) override;
+  bool setTimer(int id, int milliseconds) override;
+  void killTimer(int id) override;
+  void postCommand(int id) override;
+  void end(int result) override;
+  DrawPoint cursorPos() override;
+  DrawContext* beginDrawing() override;
+  void endDrawing() override;
+
+  // For tests: the dialog's controls by id.
+  QWidget* control(int id) const;
+
+ protected:
+  void timerEvent(QTimerEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void reject() override;  // Escape and the close box send Cancel to the procedure
+
+ private:
+  class Surface;
+  void build(const DialogTemplate& dialogTemplate);
+  void paintSurface(QPainter& onImage);
+
+  DialogProcedure& procedure_;
+  const QtDrawingResources& resources_;
+  std::map<int, QWidget*> controls_;
+  std::map<int, int> timers_;  // id -> Qt timer
+  Surface* surface_ = nullptr;
+  QImage image_;
+  QPainter* painter_ = nullptr;
+  QtDrawContext dc_;
+  int drawDepth_ = 0;
+  bool ended_ = false;
+};

@@ -1,0 +1,241 @@
+#include "platform/windowing/qt/qt_draw_context.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+
+namespace {
+
+QRect fillArea(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+// A 1-pixel outline drawn by QPainter around QRect(x, y, w, h) covers x..x+w: this puts it on the
+// first and last pixel of the area.
+QRect outlineArea(const Rect& r) { return QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1); }
+
+QString toQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The angle of a point seen from the centre of r, in degrees counter-clockwise from 3 o'clock
+// (QPainter's convention, y upwards).
+double angleOf(const Rect& r, DrawPoint p) {
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  return std::atan2(-(p.y - cy), p.x - cx) * 180.0 / M_PI;
+}
+
+}  // namespace
+
+QColor QtDrawContext::toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void QtDrawContext::begin(QPainter* painter) {
+  painter_ = painter;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  pen_ = PEN_BLACK;
+  brush_ = BRUSH_WHITE;
+  fontType_ = 1;
+  textColour_ = 0;
+  transparent_ = false;
+  align_ = TextAlign::Left;
+  painter_->setPen(penOf(pen_));
+  painter_->setBrush(brushOf(brush_));
+  painter_->setFont(font());
+}
+
+QPen QtDrawContext::penOf(PenId pen) const {
+  QPen p(Qt::black, 0);  // cosmetic: one pixel wide at any scale
+  switch (pen) {
+    case PEN_BLACK: break;
+    case PEN_GREY: p.setColor(QColor(128, 128, 128)); break;
+    case PEN_LIGHT_GREY: p.setColor(QColor(192, 192, 192)); break;
+    case PEN_WHITE: p.setColor(Qt::white); break;
+    case PEN_DASHED: p.setStyle(Qt::DashLine); break;
+    case PEN_DOTTED: p.setStyle(Qt::DotLine); break;
+    case PEN_NONE: p.setStyle(Qt::NoPen); break;
+  }
+  return p;
+}
+
+QBrush QtDrawContext::brushOf(BrushId brush) const {
+  switch (brush) {
+    case BRUSH_WHITE: return QBrush(Qt::white);
+    case BRUSH_LIGHT_GREY: return QBrush(QColor(192, 192, 192));
+    case BRUSH_GREY: return QBrush(QColor(128, 128, 128));
+    case BRUSH_DARK_GREY: return QBrush(QColor(64, 64, 64));
+    case BRUSH_BLACK: return QBrush(Qt::black);
+    case BRUSH_NONE: return QBrush(Qt::NoBrush);
+    case BRUSH_YELLOW: return QBrush(QColor(255, 255, 0));
+    case BRUSH_ORANGE: return QBrush(QColor(255, 128, 0));
+    case BRUSH_RED: return QBrush(QColor(255, 0, 0));
+    case BRUSH_GREEN: return QBrush(QColor(0, 128, 64));
+    case BRUSH_WINDOW: return QBrush(resources_.windowColour);
+  }
+  return QBrush(Qt::NoBrush);
+}
+
+const QFont& QtDrawContext::font() const {
+  if (resources_.fontsCreated && fontType_ >= 0 && fontType_ < 4) return resources_.fonts[fontType_];
+  return resources_.fallbackFont;
+}
+
+PenId QtDrawContext::selectPen(PenId pen) {
+  const PenId old = pen_;
+  pen_ = pen;
+  if (painter_) painter_->setPen(penOf(pen));
+  return old;
+}
+
+BrushId QtDrawContext::selectBrush(BrushId brush) {
+  const BrushId old = brush_;
+  brush_ = brush;
+  if (painter_) painter_->setBrush(brushOf(brush));
+  return old;
+}
+
+int QtDrawContext::selectFontObject(int type) {
+  const int old = fontType_;
+  if (type >= 0 && type < 4) fontType_ = type;
+  if (painter_) painter_->setFont(font());
+  return old;
+}
+
+TextMetrics QtDrawContext::textMetrics() {
+  const QFontMetrics m(font());
+  return {m.height(), m.averageCharWidth(), m.leading()};
+}
+
+int QtDrawContext::textWidth(std::string_view text) {
+  return QFontMetrics(font()).horizontalAdvance(toQString(text));
+}
+
+Colour QtDrawContext::setTextColour(Colour colour) {
+  const Colour old = textColour_;
+  textColour_ = colour & 0xFFFFFF;
+  return old;
+}
+
+Colour QtDrawContext::windowTextColour() {
+  const QColor& c = resources_.windowTextColour;
+  return rgb(c.red(), c.green(), c.blue());
+}
+
+bool QtDrawContext::setTransparent(bool transparent) {
+  const bool old = transparent_;
+  transparent_ = transparent;
+  return old;
+}
+
+TextAlign QtDrawContext::setTextAlign(TextAlign align) {
+  const TextAlign old = align_;
+  align_ = align;
+  return old;
+}
+
+void QtDrawContext::textAt(int x, int y, const QString& text) {
+  const QFontMetrics m(font());
+  const int width = m.horizontalAdvance(text);
+  int left = x;
+  if (align_ == TextAlign::Right) left = x - width;
+  if (align_ == TextAlign::Centre) left = x - width / 2;
+  if (!transparent_) painter_->fillRect(QRect(left, y, width, m.height()), Qt::white);
+  const QPen keep = painter_->pen();
+  painter_->setPen(toQColor(textColour_));
+  painter_->drawText(QPoint(left, y + m.ascent()), text);
+  painter_->setPen(keep);
+}
+
+void QtDrawContext::textOut(int x, int y, std::string_view text) {
+  if (painter_) textAt(x, y, toQString(text));
+}
+
+void QtDrawContext::tabbedTextOut(int x, int y, std::string_view text, std::span<const int> tabStops,
+                                  int tabOrigin) {
+  if (!painter_) return;
+  const TextAlign keep = align_;
+  align_ = TextAlign::Left;
+  const QFontMetrics m(font());
+  int pen = x;
+  std::size_t stop = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t tab = text.find('\t', start);
+    const std::string_view piece = text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+    const QString q = toQString(piece);
+    textAt(pen, y, q);
+    pen += m.horizontalAdvance(q);
+    if (tab == std::string_view::npos) break;
+    // The next stop right of the pen; past the last stop, one more of the last spacing.
+    while (stop < tabStops.size() && tabOrigin + tabStops[stop] <= pen) ++stop;
+    if (stop < tabStops.size()) {
+      pen = tabOrigin + tabStops[stop];
+    } else {
+      pen += m.averageCharWidth() * 8;
+    }
+    start = tab + 1;
+  }
+  align_ = keep;
+}
+
+void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool vertically) {
+  if (!painter_) return;
+  const QPen keep = painter_->pen();
+  painter_->setPen(toQColor(textColour_));
+  const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
+  painter_->drawText(fillArea(r), flags, toQString(text));
+  painter_->setPen(keep);
+}
+
+void QtDrawContext::rectangle(const Rect& r) {
+  if (!painter_) return;
+  if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushOf(brush_));
+  if (pen_ != PEN_NONE) {
+    painter_->save();
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawRect(outlineArea(r));
+    painter_->restore();
+  }
+}
+
+void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
+  if (painter_ && brush != BRUSH_NONE) painter_->fillRect(fillArea(r), brushOf(brush));
+}
+
+void QtDrawContext::invertRect(const Rect& r) {
+  if (!painter_) return;
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->fillRect(fillArea(r), Qt::white);
+  painter_->restore();
+}
+
+void QtDrawContext::polyline(std::span<const DrawPoint> points) {
+  if (!painter_ || points.size() < 2) return;
+  std::vector<QPoint> q;
+  q.reserve(points.size());
+  for (const DrawPoint& p : points) q.emplace_back(p.x, p.y);
+  painter_->drawPolyline(q.data(), static_cast<int>(q.size()));
+}
+
+void QtDrawContext::ellipse(const Rect& r) {
+  if (painter_) painter_->drawEllipse(outlineArea(r));
+}
+
+void QtDrawContext::arc(const Rect& r, DrawPoint start, DrawPoint end) {
+  if (!painter_) return;
+  const double from = angleOf(r, start), to = angleOf(r, end);
+  double clockwise = std::fmod(from - to + 720.0, 360.0);
+  if (clockwise == 0) clockwise = 360.0;
+  painter_->drawArc(outlineArea(r), static_cast<int>(std::lround(from * 16)),
+                    -static_cast<int>(std::lround(clockwise * 16)));
+}
+
+void QtDrawContext::drawBitmap(BitmapHandle bitmap, int x, int y) {
+  if (!painter_ || bitmap <= 0 || bitmap > static_cast<int>(resources_.bitmaps.size())) return;
+  painter_->drawPixmap(x, y, resources_.bitmaps[bitmap - 1]);
+}
+
+void QtDrawContext::setClipRect(const Rect& r) {
+  if (painter_) painter_->setClipRect(fillArea(r));
+}
+
+void QtDrawContext::clearClip() {
+  if (painter_) painter_->setClipping(false);
+}

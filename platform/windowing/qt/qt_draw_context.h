@@ -1,0 +1,75 @@
+// The drawing context over a QPainter: pens, brushes, the window's four fonts, aligned and tabbed
+// text, rectangles, polylines, ellipses, arcs, bitmaps and clipping, with the pixel conventions
+// of views/draw_context.h.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+
+#include <array>
+#include <vector>
+
+#include "views/draw_context.h"
+
+// What a context draws with, owned by its window: the four fonts and the loaded bitmaps.
+struct QtDrawingResources {
+  std::array<QFont, 4> fonts;
+  bool fontsCreated = false;
+  QFont fallbackFont;             // before the fonts exist
+  std::vector<QPixmap> bitmaps;   // handle k is bitmaps[k - 1]
+  QColor windowColour{255, 255, 255};
+  QColor windowTextColour{0, 0, 0};
+};
+
+class QtDrawContext : public DrawContext {
+ public:
+  explicit QtDrawContext(const QtDrawingResources& resources) : resources_(resources) {}
+
+  // Starts on a painter that is active; the state is that of a fresh context: black pen, white
+  // brush, FONT_NORMAL, black text, opaque white background, left-aligned.
+  void begin(QPainter* painter);
+  void end() { painter_ = nullptr; }
+  bool active() const { return painter_ != nullptr; }
+
+  PenId selectPen(PenId pen) override;
+  BrushId selectBrush(BrushId brush) override;
+  int selectFontObject(int type) override;
+  TextMetrics textMetrics() override;
+  int textWidth(std::string_view text) override;
+  Colour setTextColour(Colour colour) override;
+  Colour textColour() override { return textColour_; }
+  Colour windowTextColour() override;
+  bool setTransparent(bool transparent) override;
+  TextAlign setTextAlign(TextAlign align) override;
+  void textOut(int x, int y, std::string_view text) override;
+  void tabbedTextOut(int x, int y, std::string_view text, std::span<const int> tabStops, int tabOrigin) override;
+  void drawTextCentred(const Rect& r, std::string_view text, bool vertically) override;
+  void rectangle(const Rect& r) override;
+  void fillRect(const Rect& r, BrushId brush) override;
+  void invertRect(const Rect& r) override;
+  void polyline(std::span<const DrawPoint> points) override;
+  void ellipse(const Rect& r) override;
+  void arc(const Rect& r, DrawPoint start, DrawPoint end) override;
+  void drawBitmap(BitmapHandle bitmap, int x, int y) override;
+  void setClipRect(const Rect& r) override;
+  void clearClip() override;
+
+  static QColor toQColor(Colour c);
+
+ private:
+  QBrush brushOf(BrushId brush) const;
+  QPen penOf(PenId pen) const;
+  const QFont& font() const;
+  void textAt(int x, int y, const QString& text);
+
+  const QtDrawingResources& resources_;
+  QPainter* painter_ = nullptr;
+  PenId pen_ = PEN_BLACK;
+  BrushId brush_ = BRUSH_WHITE;
+  int fontType_ = 1;
+  Colour textColour_ = 0;
+  bool transparent_ = false;
+  TextAlign align_ = TextAlign::Left;
+};
