@@ -14,7 +14,10 @@ FarPtr trackEnd(FarPtr slot);    // the chain's END slot
 FarPtr lastBeforeEnd(FarPtr slot);
 FarPtr seekTime(FarPtr first, std::uint32_t t);      // first event at or after t, or END
 FarPtr seekTimeAtOrBefore(FarPtr first, std::uint32_t t);  // last event at or before t (tempo and signature maps)
-// The static sentinel slot of kind END that nextChunkStart returns (never written).
+// The static sentinel slot of kind END that nextChunkStart returns. It lies in frame 0 behind the
+// engine state record, where no chunk can be; the engine library writes it when it builds the
+// pool, and nothing writes it afterwards.
+constexpr FarPtr END_SENTINEL_SLOT = 0x00002000;
 FarPtr endSentinel();
 // True for END and for a LINK_NEXT slot whose pointer is 0: both mean the data ran out.
 bool isChainEnd(FarPtr slot);

@@ -23,6 +23,11 @@ constexpr std::uint8_t END = 0xFF;
 
 constexpr std::uint32_t MAX_TICK = 0xFF000;
 
+// Kinds 0x80-0xF3 are events. Continuation data of a multi-slot event (0xF0, 0xF3) sits in slots
+// of kind 0x00-0x7F, or 0xF7 when the closing F7 of a system exclusive message falls on byte 5.
+constexpr bool isEventKind(std::uint8_t kind) { return kind >= 0x80 && kind <= 0xF3; }
+constexpr bool isContinuationKind(std::uint8_t kind) { return kind < 0x80 || kind == 0xF7; }
+
 // Field accessors on a slot given by its far pointer. They never allocate or call the system;
 // the engine's callbacks use them too.
 std::uint8_t getKind(FarPtr slot);

@@ -1,0 +1,34 @@
+#include "model/engine_pause.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/engine_state.h"
+
+namespace {
+
+// Long enough for any timer pass; a callback that never finishes must not hang the program.
+constexpr auto TIMER_PASS_WAIT = std::chrono::milliseconds(200);
+
+void waitForTimerPass() {
+  EngineState& st = engineState();
+  const auto giveUp = std::chrono::steady_clock::now() + TIMER_PASS_WAIT;
+  while (sharedLoad(&st.timerBusy, std::memory_order_acquire) != 0 &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::yield();
+}
+
+}  // namespace
+
+int pauseForEdit() {
+  EngineState& st = engineState();
+  const bool wasRunning = sharedLoad(&st.stopped) == 0;
+  if (wasRunning) sharedStore(&st.stopped, std::int16_t{1}, std::memory_order_seq_cst);
+  // Also when already stopped: a pass that began before the stop may still be running.
+  waitForTimerPass();
+  return wasRunning ? 1 : 0;
+}
+
+void resumeAfterEdit(int paused) {
+  if (paused == 1) sharedStore(&engineState().stopped, std::int16_t{0}, std::memory_order_release);
+}
