@@ -4,6 +4,7 @@
 // allocates, locks or blocks, and a full queue refuses the message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::uint32_t WM_USER_BASE = 0x400;
@@ -17,6 +18,10 @@ struct PostedMessage {
   std::uint32_t wParam;
   std::int32_t lParam;
 };
+
+// Messages waiting beyond this many are refused: far more than the program lets pile up between
+// two turns of its loop (it drains 256 at a time), so only a flood meets the limit.
+constexpr std::size_t POSTED_QUEUE_CAPACITY = 1024;
 
 // Callable from the timer and MIDI callbacks. Returns false when the queue is full.
 bool postMessage(std::int16_t hwnd, std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);

@@ -1,0 +1,350 @@
+// JACK: every MIDI port of the running JACK server, reached through one client of our own.
+//
+// Output is frame-accurate: a message is stamped with the JACK frame time when it is sent and
+// written one period later at exactly that frame, so JACK adds a fixed latency of one period and
+// no jitter. Input is handed on from the process callback. Without a server the backend lists
+// nothing and says nothing (no server is started, the library's messages are silenced).
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/multimedia/backend.h"
+#include "platform/multimedia/bounded_queue.h"
+#include "platform/multimedia/midi_bytes.h"
+
+namespace {
+
+constexpr const char* CLIENT_NAME = "Velmora";
+constexpr int MAX_PORTS = 16;
+// A burst of a few periods of dense output; beyond it a send is refused (MM_QUEUE_FULL).
+constexpr std::size_t OUTPUT_QUEUE_CAPACITY = 1024;
+
+void silent(const char*) {}
+
+void silenceJack() {
+  static const bool silenced = [] {
+    jack_set_error_function(silent);
+    jack_set_info_function(silent);
+    return true;
+  }();
+  (void)silenced;
+}
+
+jack_client_t* openClient() {
+  silenceJack();
+  jack_status_t status;
+  return jack_client_open(CLIENT_NAME, JackNoStartServer, &status);
+}
+
+class JackOutput;
+class JackInput;
+
+// The one client all open JACK ports share; it exists while at least one port is open.
+class JackSession {
+ public:
+  // Program thread. The session with one more user, opened if needed; nullptr without a server
+  // (or while the ports of a session whose server went away are still open).
+  static JackSession* acquire();
+  void release();
+
+  jack_client_t* client() const { return client_; }
+  bool alive() const { return alive_.load(); }
+  std::string nextPortName(const char* prefix) { return prefix + std::to_string(++portsMade_); }
+
+  bool install(JackOutput* output) { return installIn(outputs_, output); }
+  bool install(JackInput* input) { return installIn(inputs_, input); }
+  // Takes the port out of the process callback's sight and waits until the callback (or the
+  // shutdown handler) no longer uses it.
+  void remove(JackOutput* output) { removeFrom(outputs_, output); }
+  void remove(JackInput* input) { removeFrom(inputs_, input); }
+
+  // When the program enumerates while ports are open, our own ports are not listed.
+  static jack_client_t* listingClient(bool& temporary);
+
+ private:
+  template <typename Port>
+  static bool installIn(std::atomic<Port*> (&slots)[MAX_PORTS], Port* port) {
+    for (auto& slot : slots) {
+      if (slot.load() == nullptr) {
+        slot.store(port);
+        return true;
+      }
+    }
+    return false;
+  }
+  template <typename Port>
+  void removeFrom(std::atomic<Port*> (&slots)[MAX_PORTS], Port* port) {
+    for (auto& slot : slots) {
+      if (slot.load() == port) slot.store(nullptr);
+    }
+    while (busy_.load() != 0) std::this_thread::yield();
+  }
+
+  static int process(jack_nframes_t frames, void* self);
+  static void shutdown(void* self);
+
+  jack_client_t* client_ = nullptr;
+  std::atomic<bool> alive_{true};
+  // The process callback and the shutdown handler count themselves in here while they use ports.
+  std::atomic<int> busy_{0};
+  std::atomic<JackOutput*> outputs_[MAX_PORTS] = {};
+  std::atomic<JackInput*> inputs_[MAX_PORTS] = {};
+  int users_ = 0;
+  int portsMade_ = 0;
+};
+
+JackSession* session = nullptr;  // program thread
+
+struct Outgoing {
+  jack_nframes_t frame;  // JACK frame time when sent
+  std::uint32_t message;
+  MidiHeader* header;  // a long message, else nullptr
+};
+
+class JackOutput final : public OutputPort {
+ public:
+  JackOutput(JackSession& owner, const OutputLink& link) : session_(owner), link_(link) {}
+
+  bool open(const std::string& target) {
+    port_ = jack_port_register(session_.client(), session_.nextPortName("midi_out_").c_str(),
+                               JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (port_ == nullptr) return false;
+    if (jack_connect(session_.client(), jack_port_name(port_), target.c_str()) != 0) return false;
+    return session_.install(this);
+  }
+
+  ~JackOutput() override {
+    session_.remove(this);
+    dropPending();
+    if (port_ != nullptr) jack_port_unregister(session_.client(), port_);
+    session_.release();
+  }
+
+  int sendShort(std::uint32_t message) override {
+    if (!session_.alive()) return MM_DEVICE_GONE;
+    return queue_.push(Outgoing{jack_frame_time(session_.client()), message, nullptr}) ? MM_OK : MM_QUEUE_FULL;
+  }
+
+  int sendLong(MidiHeader* header) override {
+    if (!session_.alive()) {
+      link_.complete(header);
+      return MM_DEVICE_GONE;
+    }
+    if (!queue_.push(Outgoing{jack_frame_time(session_.client()), 0, header})) {
+      link_.complete(header);
+      return MM_QUEUE_FULL;
+    }
+    // The server may have gone between the check and the push; then nobody else will send it.
+    if (!session_.alive()) dropPending();
+    return MM_OK;
+  }
+
+  // Process thread: writes every message due in this cycle at its frame.
+  void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
+    void* buffer = jack_port_get_buffer(port_, frames);
+    jack_midi_clear_buffer(buffer);
+    if (consuming_.exchange(true)) return;
+    jack_nframes_t lastOffset = 0;
+    bool wroteAny = false;
+    while (const Outgoing* item = queue_.peek()) {
+      // Sent at frame f, due at f + one period; a message due after this cycle waits.
+      const auto due = static_cast<std::int32_t>(item->frame + frames - cycleStart);
+      if (due >= static_cast<std::int32_t>(frames)) break;
+      // Late ones (a stalled cycle) go at the earliest frame that keeps the order.
+      const jack_nframes_t offset = due < static_cast<std::int32_t>(lastOffset) ? lastOffset : static_cast<jack_nframes_t>(due);
+      std::uint8_t shortBytes[3];
+      const std::uint8_t* bytes = shortBytes;
+      std::size_t size;
+      if (item->header != nullptr) {
+        bytes = item->header->data;
+        size = item->header->bufferLength;
+      } else {
+        size = static_cast<std::size_t>(unpackShortMessage(item->message, shortBytes));
+      }
+      if (jack_midi_event_write(buffer, offset, bytes, size) != 0 && wroteAny) {
+        break;  // this cycle's buffer is full: the rest goes in the next one
+      }
+      // Written, or larger than an empty buffer can hold (then dropped).
+      wroteAny = true;
+      lastOffset = offset;
+      MidiHeader* header = item->header;
+      queue_.dropFront();
+      if (header != nullptr) link_.complete(header);
+    }
+    consuming_.store(false);
+  }
+
+  // Gives up everything queued: long messages are signalled done, so no sender waits for ever.
+  void dropPending() {
+    for (;;) {
+      if (consuming_.exchange(true)) return;  // the holder loops back here for what we added
+      while (const Outgoing* item = queue_.peek()) {
+        MidiHeader* header = item->header;
+        queue_.dropFront();
+        if (header != nullptr) link_.complete(header);
+      }
+      consuming_.store(false);
+      if (queue_.peek() == nullptr) return;
+    }
+  }
+
+ private:
+  JackSession& session_;
+  OutputLink link_;
+  jack_port_t* port_ = nullptr;
+  BoundedQueue<Outgoing, OUTPUT_QUEUE_CAPACITY> queue_;
+  // Whoever takes from the queue holds this: the process callback, or whoever drops it.
+  std::atomic<bool> consuming_{false};
+};
+
+class JackInput final : public InputPort {
+ public:
+  JackInput(JackSession& owner, MidiInputAssembler& assembler) : session_(owner), assembler_(assembler) {}
+
+  bool open(const std::string& source) {
+    port_ = jack_port_register(session_.client(), session_.nextPortName("midi_in_").c_str(),
+                               JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (port_ == nullptr) return false;
+    if (jack_connect(session_.client(), source.c_str(), jack_port_name(port_)) != 0) return false;
+    return session_.install(this);
+  }
+
+  ~JackInput() override {
+    session_.remove(this);
+    if (port_ != nullptr) jack_port_unregister(session_.client(), port_);
+    session_.release();
+  }
+
+  // Process thread.
+  void process(jack_nframes_t frames) {
+    void* buffer = jack_port_get_buffer(port_, frames);
+    const std::uint32_t count = jack_midi_get_event_count(buffer);
+    if (count == 0) return;
+    const std::uint32_t now = systemMilliseconds();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) == 0) assembler_.feed(event.buffer, event.size, now);
+    }
+  }
+
+ private:
+  JackSession& session_;
+  MidiInputAssembler& assembler_;
+  jack_port_t* port_ = nullptr;
+};
+
+JackSession* JackSession::acquire() {
+  if (session != nullptr) {
+    if (!session->alive()) return nullptr;
+    ++session->users_;
+    return session;
+  }
+  jack_client_t* client = openClient();
+  if (client == nullptr) return nullptr;
+  auto* opened = new JackSession;
+  opened->client_ = client;
+  jack_set_process_callback(client, &JackSession::process, opened);
+  jack_on_shutdown(client, &JackSession::shutdown, opened);
+  if (jack_activate(client) != 0) {
+    jack_client_close(client);
+    delete opened;
+    return nullptr;
+  }
+  opened->users_ = 1;
+  session = opened;
+  return session;
+}
+
+void JackSession::release() {
+  if (--users_ > 0) return;
+  jack_deactivate(client_);
+  jack_client_close(client_);
+  session = nullptr;
+  delete this;
+}
+
+jack_client_t* JackSession::listingClient(bool& temporary) {
+  temporary = session == nullptr || !session->alive();
+  return temporary ? openClient() : session->client_;
+}
+
+int JackSession::process(jack_nframes_t frames, void* self) {
+  auto* s = static_cast<JackSession*>(self);
+  s->busy_.fetch_add(1);
+  const jack_nframes_t cycleStart = jack_last_frame_time(s->client_);
+  for (auto& slot : s->inputs_) {
+    if (JackInput* input = slot.load()) input->process(frames);
+  }
+  for (auto& slot : s->outputs_) {
+    if (JackOutput* output = slot.load()) output->process(frames, cycleStart);
+  }
+  s->busy_.fetch_sub(1);
+  return 0;
+}
+
+void JackSession::shutdown(void* self) {
+  auto* s = static_cast<JackSession*>(self);
+  s->alive_.store(false);
+  s->busy_.fetch_add(1);
+  for (auto& slot : s->outputs_) {
+    if (JackOutput* output = slot.load()) output->dropPending();
+  }
+  s->busy_.fetch_sub(1);
+}
+
+class JackSource final : public DeviceSource {
+ public:
+  // We send to the ports that take MIDI in, and listen to those that give it out.
+  void listOutputs(std::vector<DeviceEntry>& list) override { listPorts(list, JackPortIsInput); }
+  void listInputs(std::vector<DeviceEntry>& list) override { listPorts(list, JackPortIsOutput); }
+
+  std::unique_ptr<OutputPort> openOutput(const DeviceEntry& entry, const OutputLink& link) override {
+    JackSession* s = JackSession::acquire();
+    if (s == nullptr) return nullptr;
+    auto output = std::make_unique<JackOutput>(*s, link);
+    if (!output->open(entry.key)) return nullptr;
+    return output;
+  }
+
+  std::unique_ptr<InputPort> openInput(const DeviceEntry& entry, MidiInputAssembler& assembler) override {
+    JackSession* s = JackSession::acquire();
+    if (s == nullptr) return nullptr;
+    auto input = std::make_unique<JackInput>(*s, assembler);
+    if (!input->open(entry.key)) return nullptr;
+    return input;
+  }
+
+ private:
+  void listPorts(std::vector<DeviceEntry>& list, unsigned long direction) {
+    bool temporary;
+    jack_client_t* client = JackSession::listingClient(temporary);
+    if (client == nullptr) return;
+    if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction)) {
+      for (const char** name = names; *name != nullptr; ++name) {
+        jack_port_t* port = jack_port_by_name(client, *name);
+        if (port != nullptr && jack_port_is_mine(client, port)) continue;
+        list.push_back({std::string("JACK: ") + *name, this, *name});
+      }
+      jack_free(names);
+    }
+    if (temporary) jack_client_close(client);
+  }
+};
+
+}  // namespace
+
+bool jackServerAnswers() {
+  if (session != nullptr && session->alive()) return true;
+  jack_client_t* client = openClient();
+  if (client == nullptr) return false;
+  jack_client_close(client);
+  return true;
+}
+
+DeviceSource& jackSource() {
+  static JackSource source;
+  return source;
+}

@@ -1,2 +1,0 @@
-// Replaced by the multimedia layer.
-int vlmSystemPlaceholder() { return 0; }
