@@ -1,0 +1,83 @@
+// The settings file "VELMORA.SET": the program-wide settings that belong to no song, read at
+// start-up before the engine library is initialised and written when the main window closes.
+//
+// Layout (little-endian), every field in this order:
+//   0    4  file tag 0x00C26A9E
+//   4    2  deviceA, deviceB, deviceIn, memBlocksWanted (2 bytes each)
+//   12  32  General MIDI flags of port A, 16 x int16; 44 32 those of port B
+//   76   2  timerInterval; 78 2 zero
+//   80   8  main window left, top, width, height (int16 each)
+//   88   9  simpleBarDisplay, clickPlaying, clickOn, clockOut, actualPosition, countIn2Bars,
+//           chaseEvents, resetOnStop, ccVolume (1 byte each)
+//   97      eight recent-file paths, most recent first, each zero-terminated (a missing one is a
+//           single zero)
+//        2  zoomProgram; 1 showRealTimeClock; 1 allowDoubleClicks; 1 rememberPaths; 195 zero
+//           songLoadDir, midiLoadDir, songSaveDir, midiSaveDir, each zero-terminated
+//        4  file tag again (not read)
+//
+// The file's values travel in a SettingsImage; start-up fills one from the program's defaults,
+// lets readSettingsFile overwrite it and applies it, and the close writes one gathered from the
+// program. A missing, foreign or cut-off file leaves the image as it was, without a message.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::uint32_t SETTINGS_FILE_TAG = 0x00C26A9E;
+constexpr const char* SETTINGS_FILE_NAME = "VELMORA.SET";
+constexpr int RECENT_ENTRY_CHARS = 90;   // eight entries in a 720-byte area
+constexpr int SETTINGS_DIR_CHARS = 160;  // each remembered directory
+constexpr int SETTINGS_ZERO_BYTES = 195;
+
+struct SettingsImage {
+  std::int16_t deviceA = 0;
+  std::int16_t deviceB = 0;
+  std::int16_t deviceIn = 0;
+  std::int16_t memBlocksWanted = 10;
+  std::int16_t gmFlags[2][16] = {};  // [port][channel]
+  std::int16_t timerInterval = 6;
+  std::int16_t windowLeft = 0;
+  std::int16_t windowTop = 0;
+  std::int16_t windowWidth = 0;
+  std::int16_t windowHeight = 0;
+  std::uint8_t simpleBarDisplay = 0;
+  std::uint8_t clickPlaying = 0;
+  std::uint8_t clickOn = 1;
+  std::uint8_t clockOut = 0;
+  std::uint8_t actualPosition = 0;
+  std::uint8_t countIn2Bars = 0;
+  std::uint8_t chaseEvents = 0;
+  std::uint8_t resetOnStop = 0;
+  std::uint8_t ccVolume = 7;
+  char recentFiles[8][RECENT_ENTRY_CHARS] = {};  // most recent first; "" = none
+  std::int16_t zoomProgram = -1;
+  std::uint8_t showRealTimeClock = 0;
+  std::uint8_t allowDoubleClicks = 1;
+  std::uint8_t rememberPaths = 1;
+  char songLoadDir[SETTINGS_DIR_CHARS] = {};
+  char midiLoadDir[SETTINGS_DIR_CHARS] = {};
+  char songSaveDir[SETTINGS_DIR_CHARS] = {};
+  char midiSaveDir[SETTINGS_DIR_CHARS] = {};
+};
+
+// `directory` followed by a backslash when it does not end in one, then "VELMORA.SET"; cut to
+// `capacity` bytes with its zero (false, and an empty path, when it does not fit).
+bool composeSettingsPath(const char* directory, char* path, int capacity);
+
+// Reads the file at `path` into `image`. Returns true when the file was ours and complete; on
+// false (no file, another tag, the file ending before the last directory) `image` is unchanged.
+// A path or directory longer than its entry is cut to fit; the rest of it is skipped.
+bool readSettingsFile(const char* path, SettingsImage& image);
+
+// Creates the file and writes `image` in the layout's order. Returns false when the file cannot be
+// created or a write failed (nothing is reported: the caller has nothing to mend).
+bool writeSettingsFile(const char* path, const SettingsImage& image);
+
+// Where the remembered window goes at window creation: the left edge limited to screen width -
+// minimum width, the top to screen height - minimum height, an edge below -3 at -4, and the size
+// at least the minimum window size.
+constexpr int MIN_WINDOW_WIDTH = 320;
+constexpr int MIN_WINDOW_HEIGHT = 240;
+struct WindowPlacement {
+  int left, top, width, height;
+};
+WindowPlacement placeRememberedWindow(const WindowPlacement& remembered, int screenWidth, int screenHeight);
