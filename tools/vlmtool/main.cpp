@@ -5,7 +5,10 @@
 #include "tools/vlmtool/commands.h"
 
 // Add a command: write its run function in a file of its own, declare it here and list it.
+int runDevices(int argc, char** argv);
+
 const VlmtoolCommand vlmtoolCommands[] = {
+    {"devices", "", runDevices},
     {nullptr, nullptr, nullptr},
 };
 

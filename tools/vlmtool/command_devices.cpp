@@ -1,0 +1,38 @@
+// vlmtool devices: the MIDI device lists as the MIDI / Memory Setup dialog shows them, one
+// "index: name" a line, entry 0 being "No device".
+#include <cstdio>
+
+#include "engine/devices.h"
+#include "engine/engine_state.h"
+#include "shell/engine_link.h"
+
+namespace {
+
+void printList(const char* heading, FarPtr table, int count, int recordSize) {
+  std::printf("%s\n", heading);
+  for (int entry = 0; entry < count; ++entry) {
+    const std::string_view name = deviceEntryName(table, count, recordSize, entry);
+    std::printf("%d: %.*s\n", entry, static_cast<int>(name.size()), name.data());
+  }
+}
+
+}  // namespace
+
+int runDevices(int argc, char**) {
+  if (argc != 0) {
+    std::fputs("Usage: vlmtool devices\n", stderr);
+    return 2;
+  }
+  // The lists are taken at initialisation; open no device and take the smallest pool.
+  if (startEngine([] {
+        EngineState& s = engineState();
+        s.memBlocksWanted = 1;
+        s.deviceA = s.deviceB = s.deviceIn = 0;
+      }) != 0)
+    return 1;
+  const EngineState& s = engineState();
+  printList("Output devices:", s.outNames, s.outNameCount, OUT_NAME_RECORD);
+  printList("Input devices:", s.inNames, s.inNameCount, IN_NAME_RECORD);
+  stopEngine();
+  return 0;
+}
