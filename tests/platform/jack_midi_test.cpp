@@ -1,0 +1,347 @@
+// The JACK backend against a real JACK server (dummy driver) that each test starts itself.
+#include <gtest/gtest.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/multimedia/multimedia.h"
+#include "tests/platform/jack_server.h"
+
+namespace {
+
+// What our callbacks saw, written from JACK's process thread: each entry is filled before its
+// count is raised.
+struct Seen {
+  static constexpr int CAPACITY = 64;
+  std::atomic<int> shorts{0};
+  std::uint32_t shortMessage[CAPACITY] = {};
+  std::atomic<int> longs{0};
+  const MidiHeader* longHeader[CAPACITY] = {};
+  std::uint32_t longBytes[CAPACITY] = {};
+  std::atomic<int> dones{0};
+  std::uintptr_t doneHeader[CAPACITY] = {};
+};
+
+void onInput(std::uint32_t, std::uint32_t message, std::uintptr_t instance, std::uintptr_t p1, std::uintptr_t) {
+  auto* seen = reinterpret_cast<Seen*>(instance);
+  if (message == MIDI_INPUT_DATA) {
+    const int n = seen->shorts.load();
+    if (n == Seen::CAPACITY) return;
+    seen->shortMessage[n] = static_cast<std::uint32_t>(p1);
+    seen->shorts.store(n + 1);
+  } else if (message == MIDI_INPUT_LONG_DATA) {
+    const int n = seen->longs.load();
+    if (n == Seen::CAPACITY) return;
+    const auto* header = reinterpret_cast<const MidiHeader*>(p1);
+    seen->longHeader[n] = header;
+    seen->longBytes[n] = header->bytesRecorded;
+    seen->longs.store(n + 1);
+  }
+}
+
+void onOutput(std::uint32_t, std::uint32_t message, std::uintptr_t instance, std::uintptr_t p1, std::uintptr_t) {
+  auto* seen = reinterpret_cast<Seen*>(instance);
+  if (message != MIDI_OUTPUT_DONE) return;
+  const int n = seen->dones.load();
+  if (n == Seen::CAPACITY) return;
+  seen->doneHeader[n] = p1;
+  seen->dones.store(n + 1);
+}
+
+// Waits (bounded, not timed: a slow machine only waits longer) until `count` reaches `atLeast`.
+bool waitFor(const std::atomic<int>& count, int atLeast) {
+  for (int i = 0; i < 20000 && count.load() < atLeast; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return count.load() >= atLeast;
+}
+
+int findDevice(bool output, const std::string& wanted) {
+  const int count = output ? midiOutputCount() : midiInputCount();
+  for (int k = 0; k < count; ++k) {
+    char name[256];
+    const int result = output ? midiOutputName(k, name, sizeof name) : midiInputName(k, name, sizeof name);
+    if (result == MM_OK && wanted == name) return k;
+  }
+  return -2;
+}
+
+std::vector<std::string> deviceNames(bool output) {
+  std::vector<std::string> names;
+  const int count = output ? midiOutputCount() : midiInputCount();
+  for (int k = 0; k < count; ++k) {
+    char name[256];
+    if ((output ? midiOutputName(k, name, sizeof name) : midiInputName(k, name, sizeof name)) == MM_OK) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+// The one port connected to `port` (our port at the other end of a connection the layer made).
+std::string peerOf(jack_client_t* client, const char* port) {
+  std::string peer;
+  if (const char** peers = jack_port_get_all_connections(client, jack_port_by_name(client, port))) {
+    if (peers[0] != nullptr) peer = peers[0];
+    jack_free(peers);
+  }
+  return peer;
+}
+
+class JackMidiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system)); }
+  // A failed test still closes what it opened, before its server stops.
+  void TearDown() override {
+    for (MidiHandle h : outputs_) closeMidiOutput(h);
+    for (MidiHandle h : inputs_) closeMidiInput(h);
+  }
+  void useServer(const std::string& name) { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
+  MidiHandle openOutput(int device, Seen& seen) {
+    MidiHandle h = 0;
+    EXPECT_EQ(openMidiOutput(&h, device, onOutput, reinterpret_cast<std::uintptr_t>(&seen)), MM_OK);
+    if (h != 0) outputs_.push_back(h);
+    return h;
+  }
+  MidiHandle openInput(int device, Seen& seen) {
+    MidiHandle h = 0;
+    EXPECT_EQ(openMidiInput(&h, device, onInput, reinterpret_cast<std::uintptr_t>(&seen)), MM_OK);
+    if (h != 0) inputs_.push_back(h);
+    return h;
+  }
+  void closeAll() {
+    TearDown();
+    outputs_.clear();
+    inputs_.clear();
+  }
+
+ private:
+  std::vector<MidiHandle> outputs_;
+  std::vector<MidiHandle> inputs_;
+};
+
+TEST_F(JackMidiTest, WithoutAServerJackListsNothingAndSaysNothing) {
+  useServer("vlmtest-absent-" + std::to_string(getpid()));
+  testing::internal::CaptureStderr();
+  const std::vector<std::string> outputs = deviceNames(true);
+  const std::vector<std::string> inputs = deviceNames(false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (const std::vector<std::string>* names : {&outputs, &inputs}) {
+    for (const std::string& name : *names) EXPECT_NE(name.rfind("JACK: ", 0), 0u) << name;
+  }
+}
+
+// A client standing for a MIDI device: one input port, one output port; its output stays silent.
+struct ProbeClient {
+  jack_client_t* client = nullptr;
+  jack_port_t* in = nullptr;
+  jack_port_t* out = nullptr;
+
+  static int process(jack_nframes_t frames, void* self) {
+    jack_midi_clear_buffer(jack_port_get_buffer(static_cast<ProbeClient*>(self)->out, frames));
+    return 0;
+  }
+  bool open(const JackServer& server) {
+    client = server.openClient("probe");
+    if (client == nullptr) return false;
+    in = jack_port_register(client, "from_velmora", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    out = jack_port_register(client, "to_velmora", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client, process, this);
+    return in != nullptr && out != nullptr && jack_activate(client) == 0;
+  }
+  ~ProbeClient() {
+    if (client != nullptr) jack_client_close(client);
+  }
+};
+
+TEST_F(JackMidiTest, ShortAndLongMessagesGoThroughJackAndBack) {
+  JackServer server(48000, 64);
+  ASSERT_TRUE(server.running());
+  useServer(server.name());
+  ProbeClient probe;
+  ASSERT_TRUE(probe.open(server));
+
+  const int output = findDevice(true, "JACK: probe:from_velmora");
+  const int input = findDevice(false, "JACK: probe:to_velmora");
+  ASSERT_GE(output, 0);
+  ASSERT_GE(input, 0);
+  Seen seen;
+  const MidiHandle out = openOutput(output, seen);
+  const MidiHandle in = openInput(input, seen);
+  ASSERT_NE(out, 0);
+  ASSERT_NE(in, 0);
+
+  // Our own ports are no devices; they are what the layer connected the probe's ports to.
+  for (const std::string& name : deviceNames(true)) EXPECT_EQ(name.rfind("JACK: Velmora", 0), std::string::npos);
+  for (const std::string& name : deviceNames(false)) EXPECT_EQ(name.rfind("JACK: Velmora", 0), std::string::npos);
+  const std::string ourOut = peerOf(probe.client, "probe:from_velmora");
+  const std::string ourIn = peerOf(probe.client, "probe:to_velmora");
+  ASSERT_EQ(ourOut.rfind("Velmora:", 0), 0u) << ourOut;
+  ASSERT_EQ(ourIn.rfind("Velmora:", 0), 0u) << ourIn;
+  ASSERT_EQ(jack_connect(probe.client, ourOut.c_str(), ourIn.c_str()), 0);
+
+  // Sixteen 2048-byte input buffers, as the engine queues them.
+  std::vector<MidiHeader> inHeaders(16);
+  std::vector<std::vector<std::uint8_t>> inBuffers(16, std::vector<std::uint8_t>(2048));
+  for (int i = 0; i < 16; ++i) {
+    inHeaders[i] = MidiHeader{inBuffers[i].data(), 2048, 0, static_cast<std::uintptr_t>(i), 0, 0};
+    ASSERT_EQ(prepareInputHeader(in, &inHeaders[i]), MM_OK);
+    ASSERT_EQ(addInputBuffer(in, &inHeaders[i]), MM_OK);
+  }
+  ASSERT_EQ(startMidiInput(in), MM_OK);
+
+  ASSERT_EQ(sendShortMessage(out, 0x643C90), MM_OK);
+  ASSERT_TRUE(waitFor(seen.shorts, 1));
+  EXPECT_EQ(seen.shortMessage[0], 0x643C90u);
+
+  // 2500 bytes of system exclusive leave as 1000 + 1000 + 500 through one 1024-byte header, each
+  // piece after the done signal of the one before.
+  std::vector<std::uint8_t> message(2500);
+  message.front() = 0xF0;
+  for (std::size_t i = 1; i + 1 < message.size(); ++i) message[i] = static_cast<std::uint8_t>((i * 7) % 128);
+  message.back() = 0xF7;
+  std::vector<std::uint8_t> outBuffer(1024);
+  MidiHeader outHeader{outBuffer.data(), 1024, 0, 0, 0, 0};
+  ASSERT_EQ(prepareOutputHeader(out, &outHeader), MM_OK);
+  int pieces = 0;
+  for (std::size_t at = 0; at < message.size(); at += 1000, ++pieces) {
+    const std::size_t n = std::min<std::size_t>(1000, message.size() - at);
+    std::copy_n(message.begin() + static_cast<std::ptrdiff_t>(at), n, outBuffer.begin());
+    outHeader.bufferLength = static_cast<std::uint32_t>(n);
+    ASSERT_EQ(sendLongMessage(out, &outHeader), MM_OK);
+    ASSERT_TRUE(waitFor(seen.dones, pieces + 1)) << "piece " << pieces;
+    EXPECT_EQ(seen.doneHeader[pieces], reinterpret_cast<std::uintptr_t>(&outHeader));
+  }
+  EXPECT_EQ(pieces, 3);
+
+  ASSERT_TRUE(waitFor(seen.longs, 2));
+  EXPECT_EQ(seen.longHeader[0], &inHeaders[0]);
+  EXPECT_EQ(seen.longHeader[1], &inHeaders[1]);
+  ASSERT_EQ(seen.longBytes[0], 2048u);
+  ASSERT_EQ(seen.longBytes[1], 452u);
+  std::vector<std::uint8_t> received(inBuffers[0].begin(), inBuffers[0].end());
+  received.insert(received.end(), inBuffers[1].begin(), inBuffers[1].begin() + 452);
+  EXPECT_EQ(received, message);
+  EXPECT_EQ(seen.shorts.load(), 1);
+
+  EXPECT_EQ(unprepareOutputHeader(out, &outHeader), MM_OK);
+  closeAll();
+  EXPECT_EQ(seen.longs.load(), 16);  // closing handed back the 14 still queued, empty
+}
+
+// A receiving client that notes the frame time of every event it gets.
+struct FrameRecorder {
+  static constexpr int CAPACITY = 1024;
+  jack_client_t* client = nullptr;
+  jack_port_t* in = nullptr;
+  std::atomic<int> count{0};
+  std::uint8_t note[CAPACITY] = {};
+  jack_nframes_t cycleStart[CAPACITY] = {};
+  jack_nframes_t offset[CAPACITY] = {};
+
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<FrameRecorder*>(arg);
+    void* buffer = jack_port_get_buffer(self->in, frames);
+    const jack_nframes_t start = jack_last_frame_time(self->client);
+    const std::uint32_t events = jack_midi_get_event_count(buffer);
+    for (std::uint32_t i = 0; i < events; ++i) {
+      jack_midi_event_t event;
+      const int n = self->count.load();
+      if (jack_midi_event_get(&event, buffer, i) != 0 || n == CAPACITY || event.size < 2) continue;
+      self->note[n] = event.buffer[1];
+      self->cycleStart[n] = start;
+      self->offset[n] = event.time;
+      self->count.store(n + 1);
+    }
+    return 0;
+  }
+  bool open(const JackServer& server) {
+    client = server.openClient("timing");
+    if (client == nullptr) return false;
+    in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client, process, this);
+    return in != nullptr && jack_activate(client) == 0;
+  }
+  ~FrameRecorder() {
+    if (client != nullptr) jack_client_close(client);
+  }
+};
+
+TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
+  constexpr unsigned RATE = 48000;
+  constexpr unsigned PERIOD = 256;  // 5.33 ms
+  JackServer server(RATE, PERIOD);
+  ASSERT_TRUE(server.running());
+  useServer(server.name());
+  FrameRecorder recorder;
+  ASSERT_TRUE(recorder.open(server));
+  const int output = findDevice(true, "JACK: timing:in");
+  ASSERT_GE(output, 0);
+  Seen seen;
+  const MidiHandle out = openOutput(output, seen);
+  ASSERT_NE(out, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the graph settle
+
+  // 120 notes, 1.37 ms apart: their send times fall all over the period.
+  constexpr int NOTES = 120;
+  jack_time_t sentAt[NOTES];
+  bool steady[NOTES];
+  timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  for (int i = 0; i < NOTES; ++i) {
+    next.tv_nsec += 1370000;
+    if (next.tv_nsec >= 1000000000) {
+      next.tv_nsec -= 1000000000;
+      ++next.tv_sec;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    const jack_time_t before = jack_get_time();
+    ASSERT_EQ(sendShortMessage(out, 0x400090u | static_cast<std::uint32_t>(i) << 8), MM_OK);
+    // A send the scheduler interrupted has no known time: such samples are left out.
+    steady[i] = jack_get_time() - before < 100;
+    sentAt[i] = before;
+  }
+  ASSERT_TRUE(waitFor(recorder.count, NOTES));
+  closeAll();
+
+  std::vector<double> latency;     // ms from send to the frame the message was placed at
+  std::vector<double> atCycleStart;  // ms from send to the start of the cycle that carried it
+  for (int n = 0; n < NOTES; ++n) {
+    const int i = recorder.note[n];
+    ASSERT_EQ(i, n) << "order kept";
+    if (!steady[i]) continue;
+    const jack_nframes_t frame = recorder.cycleStart[n] + recorder.offset[n];
+    latency.push_back(static_cast<double>(jack_frames_to_time(recorder.client, frame) - sentAt[i]) / 1000.0);
+    atCycleStart.push_back(
+        static_cast<double>(jack_frames_to_time(recorder.client, recorder.cycleStart[n]) - sentAt[i]) / 1000.0);
+  }
+  ASSERT_GE(latency.size(), static_cast<std::size_t>(NOTES * 3 / 4));
+  const auto [minLatency, maxLatency] = std::minmax_element(latency.begin(), latency.end());
+  const auto [minAtStart, maxAtStart] = std::minmax_element(atCycleStart.begin(), atCycleStart.end());
+  double mean = 0;
+  for (double l : latency) mean += l;
+  mean /= static_cast<double>(latency.size());
+  const double periodMs = 1000.0 * PERIOD / RATE;
+  const double spread = *maxLatency - *minLatency;
+  const double spreadAtStart = *maxAtStart - *minAtStart;
+  RecordProperty("latency_mean_ms", std::to_string(mean));
+  RecordProperty("latency_min_ms", std::to_string(*minLatency));
+  RecordProperty("latency_max_ms", std::to_string(*maxLatency));
+  RecordProperty("spread_ms", std::to_string(spread));
+  RecordProperty("frame0_spread_ms", std::to_string(spreadAtStart));
+  std::printf("JACK output, period %.3f ms, %zu samples: latency mean %.3f ms, min %.3f, max %.3f, spread %.3f ms;"
+              " placed at frame 0 the spread would be %.3f ms\n",
+              periodMs, latency.size(), mean, *minLatency, *maxLatency, spread, spreadAtStart);
+
+  EXPECT_LT(spread, 0.5);
+  EXPECT_NEAR(mean, periodMs, 1.0);
+  // The sends covered the period: frame-0 placement would have spread them over most of it.
+  EXPECT_GT(spreadAtStart, periodMs * 0.6);
+}
+
+}  // namespace

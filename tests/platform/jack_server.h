@@ -1,0 +1,27 @@
+// A JACK server of the test's own: jackd with the dummy driver, under a name no other test uses,
+// started at construction and stopped (by its process id) at destruction.
+#pragma once
+
+#include <jack/jack.h>
+#include <sys/types.h>
+
+#include <string>
+
+class JackServer {
+ public:
+  JackServer(unsigned sampleRate, unsigned period);
+  ~JackServer();
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  // True once the server answers clients.
+  bool running() const { return running_; }
+  const std::string& name() const { return name_; }
+  // A client of this server (nullptr on failure); the caller closes it.
+  jack_client_t* openClient(const char* clientName) const;
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
