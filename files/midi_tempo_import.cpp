@@ -43,6 +43,17 @@ void cutChainAt(FarPtr position, SpecialTrack& header) {
   setKind(position, END);
 }
 
+// Opens a slot at `position` with insertSlot, counting a chunk it took; false when it refused.
+bool openSlot(FarPtr position, std::int16_t& chunkCount) {
+  const int took = insertSlot(position);
+  if (took < 0) return false;
+  if (took == 1) {
+    engineState().freeChunks -= 1;
+    chunkCount = static_cast<std::int16_t>(chunkCount + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 int tempoFromMicroseconds(std::uint32_t microseconds) {
@@ -56,11 +67,8 @@ int signatureDenominator(int exponent) { return 1 << std::clamp(exponent, 0, 6);
 
 bool MidiTempoImport::insertAfter(FarPtr& last, std::int16_t& chunkCount, std::uint8_t byte0,
                                   std::uint8_t byte1, Tick time, std::uint8_t kind) {
-  FarPtr at = nextSlot(last);
-  if (insertSlot(at)) {
-    engineState().freeChunks -= 1;
-    chunkCount = static_cast<std::int16_t>(chunkCount + 1);
-  }
+  const FarPtr at = nextSlot(last);
+  if (!openSlot(at, chunkCount)) return false;
   writeEvent(at, byte0, byte1, clampTick(time), kind);
   last = at;
   return true;
@@ -81,9 +89,9 @@ bool MidiTempoImport::takeTempo(Tick t, std::uint32_t microseconds, int spareChu
     setByte0(track.firstEvent, value);
     lastTempo_ = track.firstEvent;
     std::int16_t count = track.chunkCount;
-    insertAfter(lastTempo_, count, value, 0, t + tickOffset_, 0xF1);
+    const bool inserted = insertAfter(lastTempo_, count, value, 0, t + tickOffset_, 0xF1);
     track.chunkCount = count;
-    return true;
+    return inserted;
   }
   if (spareChunks - 1 < TEMPO_IMPORT_MARGIN) return false;
   std::int16_t count = track.chunkCount;
@@ -93,14 +101,11 @@ bool MidiTempoImport::takeTempo(Tick t, std::uint32_t microseconds, int spareChu
     FarPtr from = seekTime(track.firstEvent, static_cast<std::uint32_t>(tickOffset_ + SONG_START));
     cutChainAt(from, track);
     count = track.chunkCount;
-    if (insertSlot(from)) {
-      state.freeChunks -= 1;
-      count = static_cast<std::int16_t>(count + 1);
-    }
+    if (!openSlot(from, count)) return false;
     writeEvent(from, value, 0, clampTick(t + tickOffset_), 0xF1);
     lastTempo_ = from;
-  } else {
-    insertAfter(lastTempo_, count, value, 0, t + tickOffset_, 0xF1);
+  } else if (!insertAfter(lastTempo_, count, value, 0, t + tickOffset_, 0xF1)) {
+    return false;
   }
   track.chunkCount = count;
   state.tempoTrackOn = 1;
@@ -149,14 +154,11 @@ bool MidiTempoImport::takeSignature(Tick t, int numerator, int exponent, int spa
     }
     cutChainAt(from, track);
     count = track.chunkCount;
-    if (insertSlot(from)) {
-      state.freeChunks -= 1;
-      count = static_cast<std::int16_t>(count + 1);
-    }
+    if (!openSlot(from, count)) return false;
     writeEvent(from, num, den, clampTick(t + signOffset_), 0xF2);
     lastSign_ = from;
-  } else {
-    insertAfter(lastSign_, count, num, den, t + signOffset_, 0xF2);
+  } else if (!insertAfter(lastSign_, count, num, den, t + signOffset_, 0xF2)) {
+    return false;
   }
   track.chunkCount = count;
   state.signatureInForce = track;
