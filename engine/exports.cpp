@@ -3,6 +3,7 @@
 
 #include "engine/engine_init.h"
 #include "engine/engine_state.h"
+#include "engine/scheduler.h"
 #include "platform/memory/global_memory.h"
 #include "platform/multimedia/multimedia.h"
 
@@ -26,9 +27,7 @@ void CLEANUP_FUNC_IN_DLL() { cleanupEngine(); }
 void TIMEFUNC(std::uint32_t, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
   if (inputBusy().load() != 0) return;
   if (timerBusy().exchange(1) != 0) return;
-  if (inputBusy().load() == 0) {
-    // The scheduler's pass runs here.
-  }
+  if (inputBusy().load() == 0) runTimerPass();
   timerBusy().store(0);
 }
 

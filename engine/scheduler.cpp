@@ -1,0 +1,475 @@
+#include "engine/scheduler.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/engine_state.h"
+#include "engine/output.h"
+#include "model/chain_walk.h"
+#include "model/free_chain.h"
+#include "model/locate.h"
+#include "model/song_structure.h"
+#include "model/time_base.h"
+#include "platform/multimedia/multimedia.h"
+
+namespace {
+
+constexpr Tick PUNCH_IN_EARLY = 23;
+constexpr Tick PUNCH_OUT_AFTER = 24;
+constexpr std::uint8_t TEMPO_EVENT = 0xF1;
+constexpr std::uint8_t SIGNATURE_EVENT = 0xF2;
+constexpr std::uint8_t SYSEX_EVENT = 0xF0;
+constexpr std::uint8_t MIDI_CLOCK = 0xF8;
+constexpr std::uint8_t CONTROLLER = 0xB0;
+constexpr std::uint8_t SUSTAIN_PEDAL = 64;
+constexpr std::uint8_t CHANNEL_OFF = 16;
+
+int housekeepingCounter = 0;
+
+EngineState& st() { return engineState(); }
+
+ArrangementEntry& entryAtFar(FarPtr entry) { return *reinterpret_cast<ArrangementEntry*>(farToHost(entry)); }
+PatternRecord* patternAtFar(FarPtr pattern) {
+  return pattern == 0 ? nullptr : reinterpret_cast<PatternRecord*>(farToHost(pattern));
+}
+int entryIndexOf(FarPtr entry) {
+  return static_cast<int>((static_cast<std::int64_t>(entry) - static_cast<std::int64_t>(st().arrangement)) /
+                          static_cast<std::int64_t>(sizeof(ArrangementEntry)));
+}
+
+// The per-track arrays of the record are not at their natural alignment: read and written
+// through the packed record.
+Tick layerPosition(int layer, int t) {
+  const EngineState& s = st();
+  return layer == 0 ? s.trackPosMain[t] : layer == 1 ? s.trackPosParallel[t] : s.trackPosTake[t];
+}
+void setLayerPosition(int layer, int t, Tick p) {
+  EngineState& s = st();
+  if (layer == 0) s.trackPosMain[t] = p;
+  else if (layer == 1) s.trackPosParallel[t] = p;
+  else s.trackPosTake[t] = p;
+}
+
+bool isStopped() { return sharedLoad(&st().stopped) != 0; }
+void stopEngineHere() { sharedStore(&st().stopped, std::int16_t{1}); }
+
+// --- Playing one event ---------------------------------------------------------------------
+
+// Sends a channel event of the track being played, transformed by the track's parameters (the
+// cur... fields) and the entry's transposition.
+void playChannelEvent(FarPtr event, int layer, int track) {
+  EngineState& s = st();
+  const std::uint8_t kind = getKind(event);
+  const std::uint8_t type = kind & 0xF0;
+  const int port = s.curPort != 0 ? 1 : 0;
+
+  std::uint8_t status = kind;
+  if ((s.curChannel & 0x10) == 0) status = static_cast<std::uint8_t>(type | (s.curChannel & 0x0F));
+  const int channel = status & 0x0F;
+  if (port == 0) sharedStore(&s.lastStatusA, status);
+  else sharedStore(&s.lastStatusB, status);
+
+  int data1 = getData1(event);
+  int data2 = getData2(event);
+  if (type == 0x80 || type == 0x90 || type == 0xA0) {
+    data1 += s.curTranspose;
+    const std::uint8_t* noTranspose = port == 0 ? s.noTransposeA : s.noTransposeB;
+    if (s.songMode && noTranspose[channel] == 0) data1 += s.entryTranspose;
+    data1 = std::clamp(data1, 0, 127);
+    s.curNote = static_cast<std::uint8_t>(data1);
+  }
+  if (type == 0x90 && data2 != 0) {
+    if (s.curCompress != 0) data2 = ((data2 - 64) >> std::min<int>(s.curCompress, 7)) + 64;
+    data2 = std::clamp(data2 + s.curVelocity, 1, 127);
+  }
+  if (s.meterLayer) {
+    sharedStore(&s.trackActivity[track], std::uint8_t{1});
+    sharedStore(&s.trackLevel[track], static_cast<std::uint8_t>(type == 0x90 ? data2 : 128));
+  }
+
+  const MixerPort& mixer = s.mixer[port];
+  if (mixer.chanMute[channel] != 0) return;
+  if (mixer.anySolo != 0 && mixer.chanSolo[channel] == 0) return;
+
+  const auto d1 = static_cast<std::uint8_t>(data1);
+  const auto d2 = static_cast<std::uint8_t>(data2);
+  sendEcho(port, status, d1, d2);
+  if (type == CONTROLLER && d1 == SUSTAIN_PEDAL) noteSustain(port, channel, d2);
+  if (type == 0x80 || type == 0x90) addSoundingNote(trackNoteList(layer, track), port, status, d1, d2);
+  if (type == 0x90) sharedStore(&s.chanNoteSeen[port][channel], std::int16_t{1});
+}
+
+// --- One layer -----------------------------------------------------------------------------
+
+struct Layer {
+  int index;  // 0 main, 1 parallel, 2 take
+  FarPtr entry;
+  const std::uint8_t* enable;
+};
+
+void playLayer(const Layer& layer) {
+  EngineState& s = st();
+  if (layer.entry == 0) return;
+  const ArrangementEntry& entry = entryAtFar(layer.entry);
+  PatternRecord* pattern = patternAtFar(entry.pattern);
+  if (pattern == nullptr) return;
+  const std::int32_t dropMask = entry.dropMask;
+
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+    TrackRecord& track = pattern->tracks[i];
+    Tick p = layerPosition(layer.index, i);
+    if (track.hasData) {
+      const bool silent = track.mute != 0 || layer.enable[i] != 1 || ((dropMask >> i) & 1) != 0;
+      FarPtr event = track.playEvent;
+      while (event != 0) {
+        const std::uint8_t kind = getKind(event);
+        if (!isEventKind(kind)) break;  // END, or the chain ran out of chunks
+        const Tick time = static_cast<Tick>(getTime(event));
+        if (time > p) break;
+        if (time < p && kind >= 0x90 && kind <= 0xEF) {
+          // Late (the cursor jumped past its time): no sound, but note-offs still go out.
+          event = nextEvent(event);
+          continue;
+        }
+        if (!silent) {
+          s.curVelocity = track.velocity;
+          s.curChannel = track.channel;
+          s.curTranspose = track.transpose;
+          s.curCompress = track.compress;
+          s.curPort = track.port;
+          s.curTrackIndex = static_cast<std::uint8_t>(i);
+          if (kind <= 0xEF) {
+            playChannelEvent(event, layer.index, i);
+          } else if (kind == SYSEX_EVENT) {
+            event = sendSysex(event, track.port, s.meterLayer ? i : -1);
+          }
+        }
+        event = nextEvent(event);
+      }
+      track.playEvent = event;
+      if (p == track.loopEnd) {
+        flushNotes(trackNoteList(layer.index, i));
+        releaseSustain(track.port, track.channel);
+        track.playEvent = seekTime(track.firstEvent, SONG_START);
+        p = SONG_START - 1;
+      }
+    }
+    setLayerPosition(layer.index, i, p + 1);
+  }
+}
+
+// --- Punch, cycle, arrangement ----------------------------------------------------------------
+
+void punchIn() {
+  EngineState& s = st();
+  if (s.recArmed) return;  // once per run
+  int pattern = s.currentPattern;
+  Tick offset = 0;
+  if (s.songMode && !s.editParallel) {
+    int entry = s.recordEntry;
+    if (s.recordByLocator) {
+      entry = entryAtPosition(s.leftLocator).entry;
+      pattern = entryRecord(std::clamp(entry, 0, ARRANGEMENT_END)).patternNo;
+    }
+    entry = std::clamp(entry, 0, ARRANGEMENT_END);
+    offset = entryRecord(entry - 1).endTick - SONG_START;
+  }
+  pattern = std::clamp(pattern, 0, PATTERN_COUNT - 1);
+  const int trackIndex = std::clamp<int>(s.currentTrack, 0, TRACKS_PER_PATTERN - 1);
+  TrackRecord& track = trackRecord(pattern, trackIndex);
+  s.recordPattern = static_cast<std::int16_t>(pattern);
+  s.recordOffset = offset;
+  if (!track.hasData) track.channel = CHANNEL_OFF;
+  s.recWrite = s.recStart;
+  s.writeChunk = s.freeFirst;
+  s.recTrack = static_cast<std::int16_t>(trackIndex);
+  s.recTrackMuteSaved = track.mute;
+  track.mute = 1;
+  flushNotes(trackNoteList(s.editParallel ? 1 : 0, trackIndex));
+  s.sysexBytesIn = 0;
+  s.sysexStarted = 0;
+  s.sysexOpen = 0;
+  sharedStore(&s.recording, std::int16_t{1});
+  sharedStore(&s.clickRecording, std::uint8_t{1});
+  sharedStore(&s.recordingActive, std::uint8_t{1});
+  sharedStore(&s.recArmed, std::int16_t{1});
+  sharedStore(&s.punchState, std::int16_t{1});
+}
+
+void punchOut() {
+  EngineState& s = st();
+  if (!s.recArmed || !s.recordingActive) return;  // only a punch-in of this run is undone
+  sharedStore(&s.recordingActive, std::uint8_t{0});
+  sharedStore(&s.clickRecording, std::uint8_t{0});
+  const int pattern = std::clamp<int>(s.recordPattern, 0, PATTERN_COUNT - 1);
+  const int trackIndex = std::clamp<int>(s.recTrack, 0, TRACKS_PER_PATTERN - 1);
+  trackRecord(pattern, trackIndex).mute = s.recTrackMuteSaved;
+  sharedStore(&s.punchState, std::int16_t{2});
+}
+
+// Stores the take just recorded and re-seeks the takes; false when that stopped the engine.
+bool storeTake() {
+  EngineState& s = st();
+  if (s.takeHasData) {
+    if (!terminateChain(s.recWrite)) {
+      stopEngineHere();
+      s.takeStopped = 1;
+      return false;
+    }
+    const int index = std::min<int>(s.takeIndex, TRACKS_PER_PATTERN - 1);
+    TrackRecord& take = trackRecord(TAKE_PATTERN, index);
+    take.firstEvent = s.recStart;
+    take.playEvent = s.recStart;
+    take.hasData = 1;
+    detachChain();
+    s.recWrite = s.recStart;
+    s.writeChunk = s.freeFirst;
+    s.takeHasData = 0;
+    s.takeMask = static_cast<std::int16_t>(s.takeMask | (1 << index));
+    if (s.takeIndex >= 15) {
+      stopEngineHere();
+      s.takeStopped = 1;
+      return false;
+    }
+    ++s.takeIndex;
+  }
+  const Tick at = std::max<Tick>(s.leftLocator - s.recordOffset, 0);
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+    TrackRecord& take = trackRecord(TAKE_PATTERN, i);
+    if (!take.hasData) continue;
+    take.playEvent = seekTime(take.firstEvent, static_cast<std::uint32_t>(at));
+    flushNotes(trackNoteList(2, i));
+    s.trackPosTake[i] = at;
+  }
+  return true;
+}
+
+// Restarts the cycle at the left locator when tick t is the right locator; false when that
+// stopped the engine.
+bool cycleCheck(Tick t) {
+  EngineState& s = st();
+  const Tick left = s.leftLocator;
+  if (t != s.rightLocator) return true;
+  if (left <= t && t < left + SHORTEST_CYCLE) return true;
+
+  s.cycleJumped = 1;
+  sharedStore(&s.tickPos, left);
+  sharedStore(&s.tickTarget, left);
+  sharedStore(&s.subTickPos, static_cast<std::uint32_t>(left) << SUBTICK_BITS);
+  SpecialTrack& sig = s.signatureInForce;
+  s.tickInBeat = sig.restartTickInBeat;
+  s.beatTicks = sig.restartBeatLength;
+  s.beatsPerBar = sig.restartBeatsPerBar;
+  s.beatIndex = sig.restartBeatIndex;
+  sig.cursor = sig.restartCursor;
+  if (s.tempoTrackOn) {
+    s.tempoTrack.cursor = s.tempoTrack.restartCursor;
+    sharedStore(&s.trackTempo, s.tempoTrack.restartTempo);
+    sharedStore(&s.tickStep, tickStepForTempo(std::max<int>(s.tempoTrack.restartTempo, 1)));
+  }
+
+  s.curEntry = s.cycleEntry;
+  releaseAllSustain();
+  if (s.cycleEntry != 0) {
+    const ArrangementEntry& entry = entryAtFar(s.cycleEntry);
+    if (PatternRecord* pattern = patternAtFar(entry.pattern)) {
+      for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+        flushNotes(trackNoteList(0, i));
+        if (pattern->tracks[i].hasData) pattern->tracks[i].playEvent = s.restartEventMain[i];
+        s.trackPosMain[i] = s.restartPosMain[i];
+      }
+    }
+    if (s.songMode) {
+      sharedStore(&s.curPatternShown, entry.patternNo);
+      sharedStore(&s.entryPattern, static_cast<std::int16_t>(entry.patternNo));
+      sharedStore(&s.songPosition, entry.position);
+    }
+  }
+  if (s.songMode && s.parallelEntryRestart != 0) {
+    if (PatternRecord* parallel = patternAtFar(entryAtFar(s.parallelEntryRestart).pattern)) {
+      for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+        flushNotes(trackNoteList(1, i));
+        if (parallel->tracks[i].hasData) parallel->tracks[i].playEvent = s.restartEventParallel[i];
+        s.trackPosParallel[i] = s.restartPosParallel[i];
+      }
+    }
+  }
+  if (s.takeRecording) return storeTake();
+  return true;
+}
+
+// The arrangement's progress at tick t; false when an entry marked stop stopped the engine.
+bool arrangementStep(Tick t) {
+  EngineState& s = st();
+  if (s.curEntry == 0) return true;
+  const int index = entryIndexOf(s.curEntry);
+  if (index < 0 || index >= ARRANGEMENT_END) {
+    s.entryTranspose = entryAtFar(s.curEntry).transpose;
+    return true;  // the end entry never hands over
+  }
+  const ArrangementEntry& current = entryAtFar(s.curEntry);
+  s.entryTranspose = current.transpose;
+  const FarPtr nextFar = s.curEntry + sizeof(ArrangementEntry);
+  const ArrangementEntry& next = entryAtFar(nextFar);
+  if (t != current.endTick - next.preStart) return true;
+
+  if (PatternRecord* pattern = patternAtFar(current.pattern)) {
+    for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+      const TrackRecord& track = pattern->tracks[i];
+      if (!track.hasData) continue;
+      flushNotes(trackNoteList(0, i));
+      releaseSustain(track.port, track.channel);
+    }
+  }
+  s.curEntry = nextFar;
+  if (next.stop) {
+    stopEngineHere();
+    sharedStore(&s.reqAllNotesOff, std::uint8_t{1});
+    sharedStore(&s.songStopReached, std::uint8_t{1});
+    sharedStore(&s.curPatternShown, next.patternNo);
+    sharedStore(&s.songPosition, next.position);
+    return false;
+  }
+  sharedStore(&s.curPatternShown, next.patternNo);
+  sharedStore(&s.entryPattern, static_cast<std::int16_t>(next.patternNo));
+  sharedStore(&s.songPosition, next.position);
+  s.entryTranspose = next.transpose;
+  if (PatternRecord* pattern = patternAtFar(next.pattern)) {
+    for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+      TrackRecord& track = pattern->tracks[i];
+      if (!track.hasData) continue;
+      const Tick p = std::max<Tick>(SONG_START - next.preStart - track.delay, 0);
+      track.playEvent = seekTime(track.firstEvent, static_cast<std::uint32_t>(p));
+      s.trackPosMain[i] = p;
+    }
+  }
+  return true;
+}
+
+// --- Tempo, signature, metronome ------------------------------------------------------------
+
+void tempoTrackStep(Tick t) {
+  EngineState& s = st();
+  FarPtr cursor = s.tempoTrack.cursor;
+  while (cursor != 0 && getKind(cursor) == TEMPO_EVENT && static_cast<Tick>(getTime(cursor)) == t) {
+    const int tempo = getByte0(cursor);
+    sharedStore(&s.trackTempo, static_cast<std::int16_t>(tempo));
+    // A tempo of 0 (only in a damaged song) would stop the clock for good.
+    sharedStore(&s.tickStep, tickStepForTempo(std::max(tempo, 1)));
+    cursor = nextEvent(cursor);
+  }
+  s.tempoTrack.cursor = cursor;
+}
+
+void signatureTrackStep(Tick t) {
+  EngineState& s = st();
+  const FarPtr cursor = s.signatureInForce.cursor;
+  if (cursor == 0 || getKind(cursor) != SIGNATURE_EVENT || static_cast<Tick>(getTime(cursor)) != t) return;
+  int numerator = getData1(cursor);
+  int denominator = getData2(cursor);
+  if (numerator < 1 || denominator < 1 || denominator > TICKS_PER_WHOLE) numerator = denominator = 4;
+  s.beatTicks = static_cast<std::int16_t>(TICKS_PER_WHOLE / denominator);
+  s.beatsPerBar = static_cast<std::int16_t>(numerator);
+  s.beatIndex = 0;
+  s.tickInBeat = 0;
+  s.signatureInForce.cursor = nextEvent(cursor);
+}
+
+void metronome() {
+  EngineState& s = st();
+  if (s.tickInBeat == 0 && (s.clickRecording || s.clickPlaying) && s.clickOn) {
+    const int velocity = s.beatIndex == 0 ? s.clickVelocity : std::max(s.clickVelocity - 40, 1);
+    const auto status = static_cast<std::uint8_t>(0x90 | (s.clickChannel & 0x0F));
+    sendEcho(s.clickPort, status, s.clickNote & 0x7F, static_cast<std::uint8_t>(velocity & 0x7F));
+    sendEcho(s.clickPort, status, s.clickNote & 0x7F, 0);
+  }
+  if (++s.tickInBeat >= s.beatTicks) {
+    s.tickInBeat = 0;
+    if (++s.beatIndex >= s.beatsPerBar) s.beatIndex = 0;
+  }
+}
+
+}  // namespace
+
+void processTick() {
+  EngineState& s = st();
+  Tick t = sharedLoad(&s.tickPos);
+  parseQueuedInput();
+
+  if (s.punch) {
+    if (s.leftLocator - PUNCH_IN_EARLY <= t && t <= s.leftLocator) punchIn();
+    if (t > s.leftLocator + PUNCH_OUT_AFTER && t == s.rightLocator) punchOut();
+  }
+  if (s.cycle & 0xFF) {
+    if (!cycleCheck(t)) return;
+    t = sharedLoad(&s.tickPos);  // the left locator after a jump
+  }
+  if (s.tempoTrackOn) tempoTrackStep(t);
+  if (s.signatureTrackOn) signatureTrackStep(t);
+
+  s.entryTranspose = 0;
+  if (s.songMode && !arrangementStep(t)) return;
+
+  if (s.clockOut && t % CLOCK_TICKS == 0 && s.clockDelay == 0) sendPlain(0, MIDI_CLOCK, 0, 0);
+
+  const bool editParallel = s.editParallel == 1;
+  s.meterLayer = editParallel ? 0 : 1;
+  playLayer({0, s.curEntry, s.playEnableMain});
+  if (s.songMode) {
+    s.entryTranspose = 0;
+    s.meterLayer = editParallel ? 1 : 0;
+    playLayer({1, s.parallelEntry, s.playEnableParallel});
+  }
+  if (s.takeRecording) {
+    s.entryTranspose = 0;
+    s.meterLayer = 0;
+    playLayer({2, s.takeEntry, s.playEnableTake});
+  }
+
+  metronome();
+  parseQueuedInput();
+
+  sharedStore(&s.tickPos, t + 1);
+  if (s.clockDelay != 0) s.clockDelay = s.clockDelay - 1;
+  if (s.extTickBudget > SCHAR_MIN) s.extTickBudget = static_cast<std::int8_t>(s.extTickBudget - 1);
+}
+
+void runEngineStep() {
+  EngineState& s = st();
+  while (!isStopped() &&
+         static_cast<std::uint32_t>(sharedLoad(&s.tickTarget)) >= static_cast<std::uint32_t>(sharedLoad(&s.tickPos)))
+    processTick();
+
+  parseQueuedInput();
+  if (++housekeepingCounter >= HOUSEKEEPING_EVERY_STEPS) {
+    outputHousekeeping();
+    singleMessageService();
+    housekeepingCounter = 0;
+  }
+
+  const bool advance = !isStopped() && (!s.extSync || s.extTickBudget > 0);
+  if (advance) {
+    const std::uint32_t clock = sharedLoad(&s.subTickPos) + sharedLoad(&s.tickStep);
+    sharedStore(&s.subTickPos, clock);
+    const Tick target = static_cast<Tick>(clock >> SUBTICK_BITS);
+    sharedStore(&s.tickTarget, target);
+    if (target >= MAX_POSITION) {
+      sharedStore(&s.maxLengthReached, std::uint8_t{1});
+      stopEngineHere();
+    }
+  }
+  sharedStore(&s.engineClockMs, s.engineClockMs + static_cast<std::int32_t>(ENGINE_STEP_MS));
+}
+
+void runTimerPass() {
+  EngineState& s = st();
+  parseQueuedInput();
+  if (sharedLoad(&s.chaseRequest, std::memory_order_acquire)) {
+    sendChase();
+    sharedStore(&s.chaseRequest, std::uint8_t{0}, std::memory_order_release);
+  }
+  while (static_cast<std::int32_t>(systemMilliseconds() - static_cast<std::uint32_t>(sharedLoad(&s.engineClockMs))) > 0)
+    runEngineStep();
+}
+
+void resetScheduler() { housekeepingCounter = 0; }
