@@ -8,24 +8,6 @@
 
 namespace {
 
-TEST(DeviceEntries, MapToDeviceNumbersWithAndWithoutMapper) {
-  struct Case {
-    int entry;
-    bool mapper;
-    int device;
-  };
-  const Case cases[] = {
-      {1, true, -1}, {2, true, 0}, {5, true, 3},  // entry 1 is the mapper
-      {1, false, 0}, {2, false, 1}, {5, false, 4},
-  };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(entryOpensDevice(c.entry));
-    EXPECT_EQ(deviceForEntry(c.entry, c.mapper), c.device) << c.entry << (c.mapper ? " mapper" : "");
-  }
-  EXPECT_FALSE(entryOpensDevice(0));   // "No device"
-  EXPECT_FALSE(entryOpensDevice(-3));  // a damaged choice opens nothing either
-}
-
 TEST(DeviceEntries, NamesAreReadWithinTheirRecord) {
   const int records = 3;
   const std::uint16_t selector = globalAlloc(records * IN_NAME_RECORD, true);

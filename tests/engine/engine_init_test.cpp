@@ -2,16 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/byte_ring.h"
 #include "engine/devices.h"
+#include "engine/engine_interface.h"
+#include "engine/engine_state.h"
 #include "engine/pool.h"
-#include "tests/engine/engine_fixture.h"
+#include "engine/state_defaults.h"
+#include "platform/memory/global_memory.h"
+#include "platform/multimedia/loopback_backend.h"
+#include "platform/multimedia/multimedia.h"
 
 namespace {
+
+// A fresh engine library on the loopback backend for each test: the state record zeroed as at
+// load, the program's start-up defaults written, a small pool. Tear-down cleans the engine up
+// and checks that every arena block came back.
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+    globalSetRefuseAfter(-1);
+    blocksAtStart_ = globalBlocksInUse();
+    std::memset(&engineState(), 0, sizeof(EngineState));
+    applyProgramDefaults(engineState());
+    engineState().memBlocksWanted = POOL_BLOCKS;
+  }
+  void TearDown() override {
+    CLEANUP_FUNC_IN_DLL();
+    globalSetRefuseAfter(-1);
+    EXPECT_EQ(globalBlocksInUse(), blocksAtStart_);
+    EXPECT_EQ(loopbackTimerPeriods(), 0);
+    EXPECT_EQ(tickLoopbackTimers(), 0);
+  }
+
+  // Port A, port B and the input by list entry (0 = "No device").
+  static void choose(int a, int b, int in) {
+    EngineState& s = engineState();
+    s.deviceA = static_cast<std::int16_t>(a);
+    s.deviceB = static_cast<std::int16_t>(b);
+    s.deviceIn = static_cast<std::int16_t>(in);
+  }
+
+  static constexpr int POOL_BLOCKS = 2;
+  int blocksAtStart_ = 0;
+};
 
 constexpr std::uint32_t NOTE_ON = 0x00403C90;  // note-on, note 60, velocity 64, channel 1
 constexpr int NONE = -99;                       // no device
@@ -98,7 +137,7 @@ TEST_F(EngineInit, WritesTheDefaultsOverWhateverTheRecordHeld) {
   for (int port = 0; port < 2; ++port)
     for (int k = 0; k < 6; ++k)
       for (int c = 0; c < 16; ++c) ASSERT_EQ(s.mixer[port].param[k].mixPending[c], -1) << port << k << c;
-  EXPECT_EQ(s.engineClockMs, 123456);
+  EXPECT_EQ(+s.engineClockMs, 123456);
   EXPECT_EQ(s.memBlocksWanted, POOL_BLOCKS);
   EXPECT_EQ(poolBlockCount(), POOL_BLOCKS);
 }
@@ -113,30 +152,30 @@ TEST_F(EngineInit, LaysOutSongMemoryAndBuffers) {
   EXPECT_EQ(farOffset(head), 0);
   for (int t = 0; t < 24; ++t) {
     const FarPtr track = head + 4 + static_cast<FarPtr>(t * 300);
-    EXPECT_EQ(s.notesStartMain[t], track) << t;
-    EXPECT_EQ(s.notesStartParallel[t], track + 100) << t;
-    EXPECT_EQ(s.notesStartTake[t], track + 200) << t;
-    EXPECT_EQ(s.notesWriteMain[t], s.notesStartMain[t]) << t;
-    EXPECT_EQ(s.notesWriteParallel[t], s.notesStartParallel[t]) << t;
-    EXPECT_EQ(s.notesWriteTake[t], s.notesStartTake[t]) << t;
+    EXPECT_EQ(+s.notesStartMain[t], track) << t;
+    EXPECT_EQ(+s.notesStartParallel[t], track + 100) << t;
+    EXPECT_EQ(+s.notesStartTake[t], track + 200) << t;
+    EXPECT_EQ(+s.notesWriteMain[t], +s.notesStartMain[t]) << t;
+    EXPECT_EQ(+s.notesWriteParallel[t], +s.notesStartParallel[t]) << t;
+    EXPECT_EQ(+s.notesWriteTake[t], +s.notesStartTake[t]) << t;
   }
   // The thru list lies in the same block, clear of the tracks' lists.
-  EXPECT_EQ(farSelector(s.thruNotesStart), farSelector(head));
-  EXPECT_GE(s.thruNotesStart - 4, head + 4 + 24 * 300);
-  EXPECT_EQ(s.thruNotesWrite, s.thruNotesStart);
+  EXPECT_EQ(farSelector(+s.thruNotesStart), farSelector(head));
+  EXPECT_GE(+s.thruNotesStart - 4, head + 4 + 24 * 300);
+  EXPECT_EQ(+s.thruNotesWrite, +s.thruNotesStart);
 
   // The pattern table and the arrangement (kept pointer 30 bytes in, so entry -1 exists), zeroed.
-  ASSERT_NE(s.trackTable, 0u);
-  EXPECT_EQ(farOffset(s.trackTable), 0);
-  ASSERT_NE(s.arrangement, 0u);
-  EXPECT_EQ(farOffset(s.arrangement), 30);
-  for (int i = 0; i < PATTERN_TABLE_BYTES; ++i) ASSERT_EQ(farToHost(s.trackTable)[i], 0) << i;
-  for (int i = -30; i < ARRANGEMENT_BYTES - 30; ++i) ASSERT_EQ(farToHost(s.arrangement)[i], 0) << i;
+  ASSERT_NE(+s.trackTable, 0u);
+  EXPECT_EQ(farOffset(+s.trackTable), 0);
+  ASSERT_NE(+s.arrangement, 0u);
+  EXPECT_EQ(farOffset(+s.arrangement), 30);
+  for (int i = 0; i < PATTERN_TABLE_BYTES; ++i) ASSERT_EQ(farToHost(+s.trackTable)[i], 0) << i;
+  for (int i = -30; i < ARRANGEMENT_BYTES - 30; ++i) ASSERT_EQ(farToHost(+s.arrangement)[i], 0) << i;
 
   // Rings in blocks of their own.
-  EXPECT_NE(s.inRing, 0u);
-  EXPECT_NE(s.sysexRing, 0u);
-  EXPECT_NE(farSelector(s.inRing), farSelector(s.sysexRing));
+  EXPECT_NE(+s.inRing, 0u);
+  EXPECT_NE(+s.sysexRing, 0u);
+  EXPECT_NE(farSelector(+s.inRing), farSelector(+s.sysexRing));
   EXPECT_TRUE(shortInputRing().empty());
   EXPECT_EQ(shortInputRing().size(), SHORT_RING_BYTES);
   EXPECT_EQ(sysexInputRing().size(), SYSEX_RING_BYTES);
@@ -149,7 +188,7 @@ TEST_F(EngineInit, LaysOutSongMemoryAndBuffers) {
   }
   // Sixteen input headers: 2048 bytes, user word = index, prepared and queued.
   for (int i = 0; i < 16; ++i) {
-    ASSERT_NE(s.inHdr[i], 0u) << i;
+    ASSERT_NE(+s.inHdr[i], 0u) << i;
     const MidiHeader& h = headerAt(s.inHdr[i]);
     EXPECT_EQ(h.bufferLength, 2048u) << i;
     EXPECT_EQ(h.user, static_cast<std::uintptr_t>(i));

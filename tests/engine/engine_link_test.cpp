@@ -101,11 +101,11 @@ TEST_F(EngineLink, StartUpWritesTheProgramDefaultsBeforeTheSettingsAndSetsUpTheS
   EXPECT_EQ(poolBlockCount(), 3);
   EXPECT_EQ(s.memBlocksWanted, 3);
   // The tempo track, the signature track and the fixed signature took one chunk each.
-  EXPECT_NE(s.tempoTrack.firstEvent, 0u);
-  EXPECT_NE(s.signatureTrack.firstEvent, 0u);
-  EXPECT_NE(s.fixedSignature.firstEvent, 0u);
-  EXPECT_EQ(s.signatureInForce.firstEvent, s.fixedSignature.firstEvent);
-  EXPECT_EQ(s.freeChunks, 3 * CHUNKS_PER_BLOCK - 3);
+  EXPECT_NE(+s.tempoTrack.firstEvent, 0u);
+  EXPECT_NE(+s.signatureTrack.firstEvent, 0u);
+  EXPECT_NE(+s.fixedSignature.firstEvent, 0u);
+  EXPECT_EQ(+s.signatureInForce.firstEvent, +s.fixedSignature.firstEvent);
+  EXPECT_EQ(+s.freeChunks, 3 * CHUNKS_PER_BLOCK - 3);
   for (int t = 0; t < 24; ++t) {
     EXPECT_EQ(s.playEnableMain[t], 1) << t;
     EXPECT_EQ(s.playEnableParallel[t], 1) << t;
@@ -114,8 +114,8 @@ TEST_F(EngineLink, StartUpWritesTheProgramDefaultsBeforeTheSettingsAndSetsUpTheS
   EXPECT_EQ(std::string(patternRecord(0).name), " PATTERN  ");
   EXPECT_EQ(std::string(patternRecord(PARALLEL_PATTERN).name), " PARALLEL ");
   EXPECT_EQ(trackRecord(3, 18).channel, 2);
-  EXPECT_EQ(entryRecord(-1).endTick, 3072);
-  EXPECT_EQ(entryRecord(0).endTick, 9216);
+  EXPECT_EQ(+entryRecord(-1).endTick, 3072);
+  EXPECT_EQ(+entryRecord(0).endTick, 9216);
   EXPECT_EQ(s.deviceMissing, 1);  // no device chosen
 }
 
@@ -263,7 +263,7 @@ TEST_F(EngineLink, WithClockOutputAStoppedTransportAnnouncesEachNewPositionOnce)
   s.lastSentPosition = -1;
   s.tickPos = 3072 + 48 * 10;  // ten sixteenths into the song
   poll();
-  EXPECT_EQ(s.lastSentPosition, s.tickPos);
+  EXPECT_EQ(+s.lastSentPosition, +s.tickPos);
   ASSERT_EQ(s.reqSendOne, 1);
   EXPECT_EQ(s.oneStatus, 0xF2);
   // Ten sixteenths, plus the lead the receiver needs at 120 beats per minute (120/50 + 4).
@@ -285,7 +285,7 @@ TEST_F(EngineLink, APositionChangeWhileRunningLocatesAndResumes) {
   s.stopped = 0;
   requestPositionChange(6144 + 192);
   const std::vector<std::string> calls = poll();
-  EXPECT_EQ(s.tickPos, 6144 + 192);
+  EXPECT_EQ(+s.tickPos, 6144 + 192);
   EXPECT_EQ(s.stopped, 0);  // resumed
   EXPECT_EQ(calls, std::vector<std::string>{"showPositionDisplays"});
 
@@ -293,7 +293,7 @@ TEST_F(EngineLink, APositionChangeWhileRunningLocatesAndResumes) {
   s.stopped = 1;
   requestPositionChange(3072 + 768);
   poll();
-  EXPECT_EQ(s.tickPos, 3072 + 768);
+  EXPECT_EQ(+s.tickPos, 3072 + 768);
   EXPECT_EQ(s.stopped, 1);
 }
 
@@ -329,11 +329,11 @@ TEST_F(EngineLink, ACycleChangeRecomputesTheRestartValuesOnlyWithCycleOn) {
   s.cycle = 0;
   noteCycleChanged();
   poll();
-  EXPECT_EQ(s.cycleEntry, 0u);
+  EXPECT_EQ(+s.cycleEntry, 0u);
   s.cycle = 1;
   noteCycleChanged();
   poll();
-  EXPECT_NE(s.cycleEntry, 0u);
+  EXPECT_NE(+s.cycleEntry, 0u);
 }
 
 TEST_F(EngineLink, PostedMessagesLocateAndReportErrors) {
@@ -362,7 +362,7 @@ TEST_F(EngineLink, AReturnedInputBufferIsQueuedAgainOnlyWhenMarked) {
   s.inHdrReturned = 1 << 0;
   handleEngineMessage({0, MSG_REQUEUE_INPUT, 0, 0});
   EXPECT_TRUE(queued(0));
-  EXPECT_EQ(s.inHdrReturned, 0);
+  EXPECT_EQ(+s.inHdrReturned, 0);
 
   // The timer's sweep of the mask does the same for every marked buffer.
   ASSERT_TRUE(feedLoopbackBytes(0, sysex, sizeof sysex));
@@ -373,7 +373,7 @@ TEST_F(EngineLink, AReturnedInputBufferIsQueuedAgainOnlyWhenMarked) {
   requeueReturnedInputBuffers();
   EXPECT_TRUE(queued(1));
   EXPECT_TRUE(queued(2));
-  EXPECT_EQ(s.inHdrReturned, 0);
+  EXPECT_EQ(+s.inHdrReturned, 0);
 }
 
 TEST_F(EngineLink, AMissingDeviceIsReportedOnceTheWindowExists) {
