@@ -220,9 +220,12 @@ int deleteEntry(int index) {
       moveEntryContents(i + 1, i);
       entryRecord(i).endTick = entryRecord(i + 1).endTick - removed;
     }
+    // Entry 30 now holds the end entry's contents and its endless length: cut to eight bars, but
+    // never past the cap, where the cut alone could end it beyond the end entry.
     ArrangementEntry& last = entryRecord(ARRANGEMENT_LAST_USER);
     const Tick lastStart = entryStart(ARRANGEMENT_LAST_USER);
-    if (last.endTick - lastStart > DEFAULT_ENTRY_LENGTH) last.endTick = lastStart + DEFAULT_ENTRY_LENGTH;
+    const Tick cap = std::max(ENTRY_INSERT_LIMIT, lastStart + 1);
+    last.endTick = std::min({last.endTick, lastStart + DEFAULT_ENTRY_LENGTH, cap});
   }
   setName(entryRecord(ARRANGEMENT_END).name, BLANK_NAME);
   clampPreStarts();

@@ -50,12 +50,13 @@ void clearSongModel();
 // when the pool cannot give the three chunks.
 int startUpSongStructure();
 
-// The arrangement panel's Del and Ins at entry `index` (0..31). Delete moves the later entries up
+// The arrangement panel's Del and Ins at entry `index`. Delete (0..31) moves the later entries up
 // one place, pulling their ends back by the removed entry's length, cuts entry 30 to 6144 ticks
-// and blanks entry 31's name. Insert duplicates the entry into the next place and pushes the later
-// ends forward by its length, limited so that entry 30 ends at or before 0xFED00; it refuses
-// (returns 0, nothing changes) when no tick of length is left. Both clamp the lead-ins
-// (preStart) that no longer fit. The caller re-locates the engine when it runs.
+// (and never lets it end past 0xFED00) and blanks entry 31's name. Insert (0..30) duplicates the
+// entry into the next place and pushes the later ends forward by its length, limited so that
+// entry 30 ends at or before 0xFED00; it refuses (returns 0, nothing changes) when no tick of
+// length is left. Both clamp the lead-ins (preStart) that no longer fit and return 1 when done.
+// The caller re-locates the engine when it runs.
 int deleteEntry(int index);
 int insertEntry(int index);
 // Clamps every preStart of entries 0-31 to at most 3072 and below the previous entry's length.
