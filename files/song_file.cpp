@@ -389,6 +389,7 @@ bool readSpecialTrack(SpecialTrack& track) {
   releaseChain(track.firstEvent, track.chunkCount);
   track.firstEvent = first;
   track.cursor = first;
+  track.restartCursor = first;
   track.chunkCount = chunks;
   return true;
 }
@@ -538,7 +539,9 @@ std::int32_t songChunkTotal() {
 
 void clearSong() {
   EngineState& s = engineState();
-  int paused = pauseForEdit();
+  // Every cursor of the song is invalid afterwards: the engine stays stopped until the caller
+  // moves the song position.
+  pauseForEdit();
   // 1, 2: the "Tempo T" and "Sign T" buttons show the switches.
   renewTempoTrack();
   s.tempoTrackOn = 0;
@@ -562,7 +565,6 @@ void clearSong() {
   setSongTempo(songSettings().songTempo);
   // 11
   s.currentTrack = 0;
-  resumeAfterEdit(paused);
 }
 
 int loadSong(int named) {
@@ -608,10 +610,11 @@ int loadSong(int named) {
     return 0;
   }
 
+  // From here on the song is replaced; the engine stays stopped until the caller moves the song
+  // position to the start.
   clearSong();
   if (engineState().freeChunks < storedTotal + 2) {
     fileClose(handle);
-    resumeAfterEdit(paused);
     messageBox(MSG_FILE_TOO_BIG, BoxIcon::Exclamation, BoxButtons::Ok);
     return 0;
   }
@@ -628,12 +631,10 @@ int loadSong(int named) {
     // Only a file changed on disk since it was checked gets here; leave no half song behind.
     clearSong();
     setArrowCursor();
-    resumeAfterEdit(paused);
     messageBox(MSG_FILE_DAMAGED, BoxIcon::Exclamation, BoxButtons::Ok);
     return 0;
   }
   setArrowCursor();
-  resumeAfterEdit(paused);
   return 1;
 }
 

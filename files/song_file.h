@@ -8,8 +8,9 @@
 // first tag it does not find, so older files still load and a missing section's values keep
 // their new-song state.
 //
-// Program thread only; the caller has stopped the transport. Loading and clearing replace chains,
-// so the engine is paused around them.
+// Program thread only; the caller has stopped the transport. Clearing, and loading once it has
+// cleared, leave the engine stopped (pauseForEdit): every cursor of the old song is gone, and the
+// caller moves the song position to the start before playing again.
 #pragma once
 
 #include <cstdint>

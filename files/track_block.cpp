@@ -30,7 +30,8 @@ void writeSlots(FarPtr first, std::uint32_t count) {
 
 // Writes n slots from the file as a new chain at the front of the free chain. Nothing is cut off
 // the free chain until every slot has been read and found storable, so a refusal leaves the free
-// chain whole (its chunks merely hold the slots read so far).
+// chain whole (its chunks merely hold the slots read so far). A slot is checked before it goes
+// into the pool: a link kind left in a free chunk would mislead the next chain writer.
 int buildChain(std::uint32_t n, std::int32_t storedChunks, FarPtr& first) {
   EngineState& s = engineState();
   std::uint32_t need = chunksForSlots(n);
@@ -42,8 +43,9 @@ int buildChain(std::uint32_t n, std::int32_t storedChunks, FarPtr& first) {
   setLink(s.freeFirst, 0);  // the new chain's first chunk has no predecessor
   FarPtr start = pos;
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint8_t* slot = farToHost(pos);
+    std::uint8_t slot[SLOT_SIZE];
     if (!readBytes(slot, SLOT_SIZE) || !isStorableSlotKind(slot[5])) return 0;
+    std::memcpy(farToHost(pos), slot, SLOT_SIZE);
     pos = advanceWrite(pos);
   }
   if (!terminateChain(pos)) return 0;
