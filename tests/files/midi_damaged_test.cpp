@@ -48,7 +48,7 @@ struct Piece {
   Bytes bytes;
   enum Kind { Header, ChunkHead, Event, EndOfTrack } kind;
   int chunk = -1;
-  std::optional<ChainEvent> stored;
+  std::optional<ChainEvent> stored = std::nullopt;
 };
 
 std::vector<Piece> validFilePieces() {
@@ -202,7 +202,9 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
       expectMessage(m, m == NOT_ALL ? BoxIcon::Exclamation : BoxIcon::Stop);
     EXPECT_EQ(importBytes(row.file), row.result);
     EXPECT_EQ(loadedTracks(), row.tracks);
-    if (row.songTempo) EXPECT_EQ(songSettings().songTempo, row.songTempo);
+    if (row.songTempo) {
+      EXPECT_EQ(songSettings().songTempo, row.songTempo);
+    }
     ASSERT_TRUE(poolIsConsistent());
   }
 }

@@ -198,7 +198,7 @@ TEST_F(MidiExportTest, FailedWriteIsReported) {
 TEST_F(MidiExportTest, ImportOfTheExportedFileGivesBackTheSameEvents) {
   const Events first = {noteOn(3072, 0, 60, 100), controller(3100, 0, 64, 127),
                         noteOff(3264, 0, 60, 0),  text(5000, "lyric"),
-                        sysex(6000, {0x43, 0x10, 0xF7}), {0xE0, 90000, 0x10, 0x50}};
+                        sysex(6000, {0x43, 0x10, 0xF7}), pitchWheel(90000, 0, 0x10, 0x50)};
   const Events second = {programChange(3500, 9, 3), noteOn(3500, 9, 36, 120), noteOff(3501, 9, 36, 64)};
   installTrack(0, 2, first);
   installTrack(0, 7, second);

@@ -58,13 +58,13 @@ TEST_F(MidiImportTest, FormatZeroChunkFillsTrackOneWithItsEventsInSongTicks) {
   ASSERT_EQ(importBytes(file), 1);
   EXPECT_EQ(trackEvents(0, 0), (Events{programChange(3072, 0, 5), noteOn(3072, 0, 60, 100),
                                        noteOff(3264, 0, 60, 64), noteOff(3360, 0, 62, 90),
-                                       {0xE0, 3360, 0x00, 0x40}}));
+                                       pitchWheel(3360, 0, 0x00, 0x40)}));
   const TrackRecord& track = trackRecord(0, 0);
   EXPECT_EQ(track.hasData, 1);
   EXPECT_EQ(track.channel, 0);  // the only channel its status bytes used
   EXPECT_EQ(trackName(0, 0), " Midifile ");
-  EXPECT_EQ(track.loopEnd, 0xFF000);
-  EXPECT_EQ(track.firstEvent, track.playEvent);
+  EXPECT_EQ(std::int32_t{track.loopEnd}, 0xFF000);
+  EXPECT_EQ(FarPtr{track.firstEvent}, FarPtr{track.playEvent});
   EXPECT_EQ(trackRecord(0, 1).hasData, 0);
   EXPECT_TRUE(poolIsConsistent());
 }
@@ -340,7 +340,7 @@ TEST_F(MidiImportTest, KeepOldPlacesTempoFromAnEntryAtBarNineAndKeepsTheEarlierE
             (std::vector<SignaturePoint>{{3072, 4, 4}, {9216, 6, 8}}));
   EXPECT_EQ(st.tempoTrackOn, 1);
   EXPECT_EQ(st.signatureTrackOn, 1);
-  EXPECT_EQ(st.signatureInForce.firstEvent, st.signatureTrack.firstEvent);
+  EXPECT_EQ(FarPtr{st.signatureInForce.firstEvent}, FarPtr{st.signatureTrack.firstEvent});
   EXPECT_EQ(trackEvents(0, 0), (Events{noteOn(3072, 0, 60, 100)}));  // tracks keep file time
   EXPECT_TRUE(poolIsConsistent());
 }
@@ -365,7 +365,7 @@ TEST_F(MidiImportTest, KeepOldMovesSignaturesToTheNextBarLineOfTheSignatureInFor
   ASSERT_EQ(importBytes(file, 1), 1);
   EXPECT_EQ(signatureMap(st.signatureTrack.firstEvent),
             (std::vector<SignaturePoint>{{3072, 4, 4}, {6144, 3, 4}, {9600, 6, 8}, {10368, 7, 8}}));
-  EXPECT_EQ(st.signatureInForce.firstEvent, st.signatureTrack.firstEvent);
+  EXPECT_EQ(FarPtr{st.signatureInForce.firstEvent}, FarPtr{st.signatureTrack.firstEvent});
   EXPECT_TRUE(poolIsConsistent());
 }
 

@@ -108,6 +108,16 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+ChainEvent channelEvent(int kind, std::uint32_t time, int data1, int data2) {
+  ChainEvent e = controller(time, 0, data1, data2);
+  e.kind = static_cast<std::uint8_t>(kind);
+  return e;
+}
+
+ChainEvent pitchWheel(std::uint32_t time, int channel, int low, int high) {
+  return channelEvent(0xE0 | channel, time, low, high);
+}
+
 std::vector<ChainEvent> trackEvents(int pattern, int track) {
   return decodeChain(trackRecord(pattern, track).firstEvent);
 }

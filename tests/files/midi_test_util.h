@@ -57,6 +57,10 @@ class MidiFileTest : public ::testing::Test {
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 
+// A channel event of any kind with its two data bytes, and a pitch wheel event.
+ChainEvent channelEvent(int kind, std::uint32_t time, int data1, int data2);
+ChainEvent pitchWheel(std::uint32_t time, int channel, int low, int high);
+
 // The events of a track, decoded from its chain.
 std::vector<ChainEvent> trackEvents(int pattern, int track);
 // The tempo track as (time, beats per minute) and a signature chain as (time, numerator,
