@@ -7,6 +7,7 @@
 #include "model/chain_walk.h"
 #include "model/engine_pause.h"
 #include "model/free_chain.h"
+#include "model/locate.h"
 #include "model/song_records.h"
 #include "model/song_structure.h"
 #include "model/track_transforms.h"
@@ -85,6 +86,11 @@ int mergeTrackInto(int srcPattern, int srcTrack, int dstPattern, int dstTrack, b
   dst.playEvent = start;
   dst.hasData = 1;
   std::memcpy(dst.name, name, sizeof name);
+
+  // The engine must find the new chain where it plays: in the main layer when the destination's
+  // pattern is the one playing, in the parallel layer for pattern 16.
+  if (dstPattern == playingPattern()) relocateTrack(dstTrack, LAYER_MAIN);
+  if (dstPattern == PARALLEL_PATTERN) relocateTrack(dstTrack, LAYER_PARALLEL);
 
   resumeAfterEdit(paused);
   return 1;

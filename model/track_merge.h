@@ -10,6 +10,6 @@
 // holds the new chain and keeps its name (mute is cleared, as releasing a track does).
 // Returns 1; 0 with nothing changed when source and destination are the same track or the free
 // chain cannot hold both tracks' chunks plus a margin of 2.
-// The caller makes the destination pattern current and re-locates the destination when the
-// engine plays its pattern.
+// The destination is re-located at the current position when the engine plays its pattern, and
+// as a parallel track when it is pattern 16. The caller makes the destination pattern current.
 int mergeTrackInto(int srcPattern, int srcTrack, int dstPattern, int dstTrack, bool freeze);

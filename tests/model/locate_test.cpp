@@ -11,6 +11,7 @@
 #include "model/song_settings.h"
 #include "model/song_structure.h"
 #include "model/time_base.h"
+#include "model/track_merge.h"
 #include "tests/model/song_fixture.h"
 #include "tests/support/test_song.h"
 
@@ -304,6 +305,40 @@ TEST_F(LocateTest, RelocateTrackReseeksOneTrackAndItsRestartValues) {
   relocateTrack(0, LAYER_MAIN);
   EXPECT_EQ(+s.restartPosMain[0], -1);
   EXPECT_EQ(+s.trackPosMain[0], 3072 + 2000 - 7);
+}
+
+TEST_F(LocateTest, AMergeReLocatesTheDestinationWhereTheEnginePlaysIt) {
+  EngineState& s = engineState();
+  s.songMode = 1;
+  locate(9216 + 2000);  // entry 1: pattern 1 at 5072, the parallel layer at 11216
+  struct Row {
+    int dstPattern;
+    bool mainLayer, parallelLayer;
+  } rows[] = {{1, true, false}, {16, false, true}, {4, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "into pattern " << r.dstPattern);
+    installTrack(5, 0, denseTrack(60));
+    installTrack(r.dstPattern, 3, denseTrack(61));
+    s.trackPosMain[3] = -1;
+    s.trackPosParallel[3] = -1;
+    ASSERT_EQ(mergeTrackInto(5, 0, r.dstPattern, 3, false), 1);
+    const FarPtr cursor = trackRecord(r.dstPattern, 3).playEvent;
+    if (r.mainLayer) {
+      EXPECT_EQ(+s.trackPosMain[3], 5072);
+      EXPECT_TRUE(cursorIsFirstAtOrAfter(cursor, 5072));
+    } else {
+      EXPECT_EQ(+s.trackPosMain[3], -1);
+    }
+    if (r.parallelLayer) {
+      EXPECT_EQ(+s.trackPosParallel[3], 11216);
+      EXPECT_TRUE(cursorIsFirstAtOrAfter(cursor, 11216));
+    } else {
+      EXPECT_EQ(+s.trackPosParallel[3], -1);
+    }
+    if (!r.mainLayer && !r.parallelLayer) {
+      EXPECT_EQ(cursor, +trackRecord(r.dstPattern, 3).firstEvent);  // the new chain's start
+    }
+  }
 }
 
 TEST_F(LocateTest, PlayingPatternIsThePatternOfTheEntryPlaying) {
