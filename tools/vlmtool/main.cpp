@@ -6,9 +6,19 @@
 
 // Add a command: write its run function in a file of its own, declare it here and list it.
 int runDevices(int argc, char** argv);
+int runNew(int argc, char** argv);
+int runResave(int argc, char** argv);
+int runDump(int argc, char** argv);
+int runImport(int argc, char** argv);
+int runExport(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
+    {"new", "[--yes|--no] OUT.sng", runNew},
+    {"resave", "[--yes|--no] IN.sng OUT.sng", runResave},
+    {"dump", "FILE", runDump},
+    {"import", "[--keep-old] [--no-tempo] [--pattern P] [--into] IN.mid OUT.sng", runImport},
+    {"export", "[--pattern P] IN.sng OUT.mid", runExport},
     {nullptr, nullptr, nullptr},
 };
 

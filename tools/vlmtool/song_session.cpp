@@ -3,31 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine_interface.h"
 #include "engine/engine_state.h"
-#include "engine/state_defaults.h"
+#include "engine/pool.h"
 #include "files/song_file.h"
-#include "model/song_structure.h"
+#include "shell/engine_link.h"
 
 bool SongSession::open() {
-  arenaBase = static_cast<std::uint8_t*>(GET_POINTER_TO_DLL_DATA());
-  applyProgramDefaults(engineState());
-  int code = INIT_FUNC_IN_DLL();
-  if (code != 0) {
-    std::fprintf(stderr, "vlmtool: the engine library refused to start (error %d)\n", code);
-    CLEANUP_FUNC_IN_DLL();
-    return false;
-  }
-  opened_ = true;
-  if (!startUpSongStructure()) {
-    std::fputs("vlmtool: no song memory\n", stderr);
-    return false;
-  }
-  return true;
+  // No MIDI device is needed to read or write a file; the largest pool takes any song.
+  opened_ = startEngine([] {
+              EngineState& s = engineState();
+              s.memBlocksWanted = MAX_POOL_BLOCKS;
+              s.deviceA = s.deviceB = s.deviceIn = 0;
+            }) == 0;
+  return opened_;
 }
 
 SongSession::~SongSession() {
-  if (opened_) CLEANUP_FUNC_IN_DLL();
+  if (opened_) stopEngine();
 }
 
 bool setSongPath(const char* path) {

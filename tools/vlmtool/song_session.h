@@ -1,6 +1,6 @@
-// Song memory for vlmtool's song commands, set up as the program's start-up sets it up: the
-// engine library's state record, the program's defaults, the library's initialisation, then the
-// tempo and signature tracks and the song structure. Cleaned up when the session ends.
+// Song memory for vlmtool's song commands, set up as the program's start sets it up (the engine
+// library's initialisation, the tempo and signature tracks, the song structure), without MIDI
+// devices. Cleaned up when the session ends.
 #pragma once
 
 class SongSession {
@@ -9,7 +9,7 @@ class SongSession {
   SongSession(const SongSession&) = delete;
   SongSession& operator=(const SongSession&) = delete;
   ~SongSession();
-  // False, after printing why, when the song memory cannot be had.
+  // False when the engine library refused to start (its message has been shown).
   bool open();
 
  private:
