@@ -6,6 +6,7 @@
 
 // Add a command: write its run function in a file of its own, declare it here and list it.
 int runDevices(int argc, char** argv);
+int runPosition(int argc, char** argv);
 int runNew(int argc, char** argv);
 int runResave(int argc, char** argv);
 int runDump(int argc, char** argv);
@@ -14,6 +15,7 @@ int runExport(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
+    {"position", "[--note-length N] [--simple] TICK...", runPosition},
     {"new", "[--yes|--no] OUT.sng", runNew},
     {"resave", "[--yes|--no] IN.sng OUT.sng", runResave},
     {"dump", "FILE", runDump},
