@@ -1,0 +1,82 @@
+// vlmtool import IN.mid OUT.sng: reads a Standard MIDI File into a new song (or, with --into, into
+// the song OUT.sng holds) and saves the song as OUT.sng.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "files/midi_import.h"
+#include "files/song_file.h"
+#include "model/song_records.h"
+#include "platform/windowing/console_backend.h"
+#include "tools/vlmtool/song_session.h"
+
+namespace {
+
+int usage() {
+  std::fputs("Usage: vlmtool import [--yes|--no] [--keep-old] [--no-tempo] [--pattern P] [--into] "
+             "IN.mid OUT.sng\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+// Patterns are numbered from 1, as the user sees them.
+bool parsePatternNumber(const char* text, int& pattern) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > PATTERN_COUNT) {
+    std::fprintf(stderr, "vlmtool: pattern %s: give a number from 1 to %d\n", text, PATTERN_COUNT);
+    return false;
+  }
+  pattern = static_cast<int>(value) - 1;
+  return true;
+}
+
+int runImport(int argc, char** argv) {
+  std::vector<const char*> paths;
+  bool keepOld = false, noTempo = false, into = false;
+  int pattern = -1;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--keep-old") == 0) {
+      keepOld = true;
+    } else if (std::strcmp(argv[i], "--no-tempo") == 0) {
+      noTempo = true;
+    } else if (std::strcmp(argv[i], "--into") == 0) {
+      into = true;
+    } else if (std::strcmp(argv[i], "--pattern") == 0) {
+      if (++i == argc) return usage();
+      if (!parsePatternNumber(argv[i], pattern)) return 2;
+    } else if (!takeConsoleOption(argv[i])) {
+      if (argv[i][0] == '-') return usage();
+      paths.push_back(argv[i]);
+    }
+  }
+  if (paths.size() != 2) return usage();
+  SongSession session;
+  if (!session.open()) return 1;
+  if (into) {
+    if (!setSongPath(paths[1])) return 1;
+    if (!loadSong(1)) {
+      std::fprintf(stderr, "vlmtool: %s was not loaded\n", paths[1]);
+      return 1;
+    }
+  }
+  if (pattern >= 0) engineState().currentPattern = static_cast<std::int16_t>(pattern);
+  if (!setSongPath(paths[0])) return 1;
+  if (!importMidiFile(1, keepOld ? 1 : 0, noTempo ? 0 : 1)) {
+    // The reason was shown, except for a file that cannot be opened.
+    std::fprintf(stderr, "vlmtool: %s was not imported\n", paths[0]);
+    return 1;
+  }
+  consoleBackend().queueFilePath(paths[1]);
+  // The song read from OUT.sng goes back into it.
+  if (into) consoleBackend().queueAnswer(ConsoleAnswer::Yes);
+  if (!saveSong()) {
+    std::fprintf(stderr, "vlmtool: %s was not written\n", paths[1]);
+    return 1;
+  }
+  return 0;
+}
