@@ -10,6 +10,8 @@ int runPosition(int argc, char** argv);
 int runNew(int argc, char** argv);
 int runResave(int argc, char** argv);
 int runDump(int argc, char** argv);
+int runImport(int argc, char** argv);
+int runExport(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
@@ -17,6 +19,8 @@ const VlmtoolCommand vlmtoolCommands[] = {
     {"new", "[--yes|--no] OUT.sng", runNew},
     {"resave", "[--yes|--no] IN.sng OUT.sng", runResave},
     {"dump", "FILE", runDump},
+    {"import", "[--keep-old] [--no-tempo] [--pattern P] [--into] IN.mid OUT.sng", runImport},
+    {"export", "[--pattern P] IN.sng OUT.mid", runExport},
     {nullptr, nullptr, nullptr},
 };
 
