@@ -135,7 +135,7 @@ TEST_F(SongFile, TheMinimalFixtureLoadsWithTheValuesItsLayoutPutsThere) {
 
   EXPECT_EQ(chainOf(s.tempoTrack), std::vector<ChainEvent>{tempoEvent(0, 123)});
   EXPECT_EQ(chainOf(s.signatureTrack),
-            (std::vector<ChainEvent>{signatureEvent(3072, 3, 4), signatureEvent(15360, 6, 8)}));
+            (std::vector<ChainEvent>{signatureEvent(3072, 3, 4), signatureEvent(7104, 6, 8)}));
   EXPECT_EQ(+s.signatureTrackOn, 1);
   EXPECT_EQ(std::memcmp(&s.signatureInForce, &s.signatureTrack, sizeof(SpecialTrack)), 0);
 

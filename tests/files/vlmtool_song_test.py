@@ -67,7 +67,7 @@ class Dump(unittest.TestCase):
         self.assertEqual(arrangement[31]["name"], "The End   ")
         self.assertEqual(song["tempoTrack"], [{"time": 0, "bpm": 123}])
         self.assertEqual(song["signatureTrack"], [{"time": 3072, "numerator": 3, "denominator": 4},
-                                                  {"time": 15360, "numerator": 6, "denominator": 8}])
+                                                  {"time": 7104, "numerator": 6, "denominator": 8}])
         self.assertEqual(song["fixedSignature"], [{"time": 3072, "numerator": 3, "denominator": 4}])
 
     def test_tracks_show_their_events_system_exclusive_and_text_included(self):
@@ -161,6 +161,27 @@ class NewAndResave(unittest.TestCase):
             self.assertEqual(f.read(), b"keep me")
         self.assertEqual(run("new", "--yes", out).returncode, 0)
         self.assertEqual(os.path.getsize(out), 5064)
+
+
+class Position(unittest.TestCase):
+    def test_positions_follow_the_signature_map_tempo_and_note_value_of_the_song_given(self):
+        # minimal_song: 3/4 from 3072, 6/8 from 7104 (bar 8), 123.45 beats per minute, note value 96.
+        result = run("position", "--song", fixture("minimal_song"), "3360", "7104", "7392", "26688")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "3360\t   1  2  2  1\t  0:00",    # beat 2, second eighth
+            "7104\t   8  1  1  1\t  0:10",    # 21 beats at 123.45
+            "7392\t   8  4  1  1\t  0:10",
+            "26688\t  42  1  1  1\t  0:59",   # 34 bars of 6/8 later; 123 beats take 59.8 s
+        ])
+        self.assertEqual(run("position", "--song", fixture("minimal_song"), "--note-length", "48",
+                             "3360").stdout, "3360\t   1  2  3  1\t  0:00\n")
+
+    def test_a_song_that_cannot_be_loaded_gives_status_1(self):
+        result = run("position", "--song", fixture("minimal_song") + ".missing", "3072")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(run("position", "--song").returncode, 2)
 
 
 class Errors(unittest.TestCase):

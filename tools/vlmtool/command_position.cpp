@@ -1,5 +1,6 @@
 // vlmtool position: for each tick, the tick, the position display and the time display, separated
-// by tabs, as the transport shows them for the new song's signature map and tempo.
+// by tabs, as the transport shows them for the new song's signature map and tempo, or for those of
+// the song file given with --song.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +9,17 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/pool.h"
+#include "files/song_file.h"
 #include "model/position_format.h"
 #include "model/song_settings.h"
 #include "model/time_base.h"
 #include "shell/engine_link.h"
+#include "tools/vlmtool/song_session.h"
 
 namespace {
 
-constexpr const char* USAGE = "Usage: vlmtool position [--note-length N] [--simple] TICK...\n";
+constexpr const char* USAGE = "Usage: vlmtool position [--song FILE] [--note-length N] [--simple] TICK...\n";
 
 // The note values the song's note-value field offers.
 bool isNoteLength(long n) {
@@ -35,6 +39,8 @@ bool parseNumber(const char* text, long& value) {
 
 int runPosition(int argc, char** argv) {
   long noteLength = SongSettings().editNoteLength;
+  bool noteLengthGiven = false;
+  const char* song = nullptr;
   bool simple = false;
   std::vector<Tick> ticks;
   for (int i = 0; i < argc; ++i) {
@@ -48,7 +54,14 @@ int runPosition(int argc, char** argv) {
         return 2;
       }
       noteLength = value;
+      noteLengthGiven = true;
       ++i;
+    } else if (std::strcmp(arg, "--song") == 0) {
+      if (i + 1 >= argc) {
+        std::fputs(USAGE, stderr);
+        return 2;
+      }
+      song = argv[++i];
     } else if (parseNumber(arg, value) && value >= 0 && value <= MAX_POSITION) {
       ticks.push_back(static_cast<Tick>(value));
     } else {
@@ -62,14 +75,21 @@ int runPosition(int argc, char** argv) {
     return 2;
   }
 
-  // The new song's state; no MIDI device and the smallest pool are enough.
-  if (startEngine([] {
+  // The new song's state; no MIDI device is needed, and the smallest pool is enough unless a song
+  // file is to be loaded.
+  if (startEngine([song] {
         EngineState& s = engineState();
-        s.memBlocksWanted = 1;
+        s.memBlocksWanted = song ? MAX_POOL_BLOCKS : 1;
         s.deviceA = s.deviceB = s.deviceIn = 0;
       }) != 0)
     return 1;
-  songSettings().editNoteLength = static_cast<std::int16_t>(noteLength);
+  if (song && (!setSongPath(song) || !loadSong(1))) {
+    std::fprintf(stderr, "vlmtool: %s was not loaded\n", song);
+    stopEngine();
+    return 1;
+  }
+  // The song's own note value unless one is given.
+  if (noteLengthGiven || !song) songSettings().editNoteLength = static_cast<std::int16_t>(noteLength);
   preferences().simpleBarDisplay = simple;
   for (Tick t : ticks)
     std::printf("%d\t%s\t%s\n", t, formatPosition(t).c_str(), formatClock(t).c_str());

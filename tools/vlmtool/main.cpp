@@ -15,7 +15,7 @@ int runExport(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
-    {"position", "[--note-length N] [--simple] TICK...", runPosition},
+    {"position", "[--song FILE] [--note-length N] [--simple] TICK...", runPosition},
     {"new", "[--yes|--no] OUT.sng", runNew},
     {"resave", "[--yes|--no] IN.sng OUT.sng", runResave},
     {"dump", "FILE", runDump},
