@@ -150,10 +150,12 @@ class PlaybackFixture : public ::testing::Test {
   // Track record fields are packed: tests read copies.
   static TrackRecord& track(int pattern, int t) { return trackRecord(pattern, t); }
 
- private:
+  // The transport's waits: the manual clock moves on by that much.
   static void delayHook(int ms) {
     if (current) current->advance(static_cast<std::uint32_t>(ms));
   }
+
+ private:
 
   static bool awaitedRequestPending() {
     EngineState& s = engineState();
