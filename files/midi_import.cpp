@@ -80,7 +80,7 @@ bool skip(std::uint32_t n) { return n == 0 || skipBytes(n) != 0; }
 
 // ---- The chain of the track chunk being read ----
 
-// Writes slots from the front of the free chain (Part of the chain-writing protocol). It never
+// Writes slots from the front of the free chain, as every new chain is written. It never
 // steps into a chunk that would leave fewer than the margin of free chunks beyond its own, so the
 // tempo and signature insertions at the back of the free chain always find theirs.
 class ImportChainWriter {
