@@ -12,6 +12,8 @@ int runResave(int argc, char** argv);
 int runDump(int argc, char** argv);
 int runImport(int argc, char** argv);
 int runExport(int argc, char** argv);
+int runPlay(int argc, char** argv);
+int runRender(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
@@ -21,6 +23,8 @@ const VlmtoolCommand vlmtoolCommands[] = {
     {"dump", "FILE", runDump},
     {"import", "[--keep-old] [--no-tempo] [--pattern P] [--into] IN.mid OUT.sng", runImport},
     {"export", "[--pattern P] IN.sng OUT.mid", runExport},
+    {"play", "FILE [--device N] [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S]", runPlay},
+    {"render", "FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] [--soundfont SF2]", runRender},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,269 @@
+// vlmtool render FILE OUT.wav: plays a song through the built-in synthesizer into a 44.1 kHz
+// stereo WAV file, faster than real time.
+//
+// The engine's clock is the audio clock: the engine runs on the test devices' manual clock, one
+// 2-ms step per 88.2 frames of audio, and what ports A and B send is played into the synthesizer
+// at the frame of the step that sent it. Nothing depends on the machine's clock, so every render
+// of a song gives the same file.
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "model/engine_requests.h"
+#include "model/transport.h"
+#include "platform/multimedia/gm_synth.h"
+#include "platform/multimedia/loopback_backend.h"
+#include "platform/multimedia/multimedia.h"
+#include "platform/windowing/console_backend.h"
+#include "shell/engine_link.h"
+#include "tools/vlmtool/song_playback.h"
+
+namespace {
+
+constexpr std::uint32_t SAMPLE_RATE = 44100;
+constexpr std::uint32_t STEP_MS = 2;
+constexpr std::uint32_t BLOCK_MS = 100;   // audio rendered per turn
+constexpr std::uint32_t TAIL_MS = 1500;   // after the end, for the last notes to die away
+constexpr int DEVICE_A = 1;               // "Loopback Out 1" in the engine's list
+constexpr int DEVICE_B = 2;
+
+int usage() {
+  std::fputs("Usage: vlmtool render FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] "
+             "[--soundfont SF2]\n",
+             stderr);
+  return 2;
+}
+
+void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A 16-bit stereo PCM WAV file written as it goes; the sizes are filled in at the end.
+class WavWriter {
+ public:
+  bool open(const char* path) {
+    file_ = std::fopen(path, "wb");
+    if (!file_) return false;
+    std::vector<std::uint8_t> header;
+    header.insert(header.end(), {'R', 'I', 'F', 'F'});
+    putLe(header, 0, 4);
+    header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putLe(header, 16, 4);
+    putLe(header, 1, 2);  // PCM
+    putLe(header, 2, 2);  // stereo
+    putLe(header, SAMPLE_RATE, 4);
+    putLe(header, SAMPLE_RATE * 4, 4);
+    putLe(header, 4, 2);
+    putLe(header, 16, 2);
+    header.insert(header.end(), {'d', 'a', 't', 'a'});
+    putLe(header, 0, 4);
+    return std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+  }
+  bool write(const std::int16_t* samples, std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) putLe(bytes, static_cast<std::uint16_t>(samples[i]), 2);
+    dataBytes_ += static_cast<std::uint32_t>(bytes.size());
+    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  }
+  bool close() {
+    if (!file_) return false;
+    std::vector<std::uint8_t> riff, data;
+    putLe(riff, 36 + dataBytes_, 4);
+    putLe(data, dataBytes_, 4);
+    bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(riff.data(), 1, 4, file_) == 4 &&
+              std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(data.data(), 1, 4, file_) == 4;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    return ok;
+  }
+  ~WavWriter() {
+    if (file_) std::fclose(file_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint32_t dataBytes_ = 0;
+};
+
+// The manual clock as the engine's timer: each step moves it 2 ms and runs the timer callback.
+// Program operations that wait for the engine run through serve(): meanwhile a helper thread
+// steps the clock while an awaited request is pending (the program thread is then spinning, so
+// the steps are the same on every run).
+class EngineClock {
+ public:
+  void step() {
+    std::lock_guard<std::mutex> hold(lock_);
+    stepLocked();
+  }
+  void advance(std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms; t += STEP_MS) step();
+  }
+  template <class Operation>
+  void serve(Operation operation) {
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+      while (!done.load()) {
+        if (awaitedRequestPending()) step();
+        else std::this_thread::yield();
+      }
+    });
+    operation();
+    done.store(true);
+    helper.join();
+  }
+  std::uint32_t now() const { return loopbackClock(); }
+
+ private:
+  void stepLocked() {
+    setLoopbackClock(loopbackClock() + STEP_MS);
+    tickLoopbackTimers();
+  }
+  static bool awaitedRequestPending() {
+    EngineState& s = engineState();
+    return sharedLoad(&s.reqAllNotesOff) || sharedLoad(&s.reqAllNotesOffCc) || sharedLoad(&s.reqResetControllers) ||
+           sharedLoad(&s.reqThruNotesOff) || sharedLoad(&s.reqTrackNotesOff);
+  }
+  std::mutex lock_;
+};
+
+EngineClock* clockForDelays = nullptr;
+void delayOnEngineClock(int ms) {
+  if (clockForDelays) clockForDelays->advance(static_cast<std::uint32_t>(ms));
+}
+
+std::uint64_t frameAt(std::uint32_t ms) { return static_cast<std::uint64_t>(ms) * SAMPLE_RATE / 1000; }
+
+// Plays what both ports were sent into the synthesizer and renders the audio up to the clock.
+class Renderer {
+ public:
+  Renderer(GmSynth& synth, WavWriter& wav, std::uint32_t startMs) : synth_(synth), wav_(wav), startMs_(startMs) {}
+
+  bool renderUntil(std::uint32_t ms) {
+    messages_.clear();
+    for (int device : {DEVICE_A - 1, DEVICE_B - 1}) {
+      std::vector<LoopbackMessage> sent = loopbackSent(device);
+      messages_.insert(messages_.end(), std::make_move_iterator(sent.begin()), std::make_move_iterator(sent.end()));
+    }
+    clearLoopbackSent();
+    // Port A's messages before port B's within a step: stable by time.
+    std::stable_sort(messages_.begin(), messages_.end(),
+                     [](const LoopbackMessage& a, const LoopbackMessage& b) { return a.timeMs < b.timeMs; });
+    const std::uint64_t endFrame = frameAt(ms - startMs_);
+    events_.clear();
+    for (const LoopbackMessage& m : messages_) {
+      const std::uint64_t at = m.timeMs > startMs_ ? frameAt(m.timeMs - startMs_) : 0;
+      const std::uint32_t frame = static_cast<std::uint32_t>(at > framesDone_ ? at - framesDone_ : 0);
+      if (m.longData.empty()) {
+        events_.push_back({frame, m.shortMessage, nullptr, 0});
+      } else {
+        events_.push_back({frame, 0, m.longData.data(), static_cast<std::uint32_t>(m.longData.size())});
+      }
+    }
+    const auto frames = static_cast<std::uint32_t>(endFrame - framesDone_);
+    samples_.assign(2 * static_cast<std::size_t>(frames), 0);
+    renderGmSynth(synth_, events_.data(), events_.size(), samples_.data(), frames);
+    framesDone_ = endFrame;
+    return wav_.write(samples_.data(), samples_.size());
+  }
+
+ private:
+  GmSynth& synth_;
+  WavWriter& wav_;
+  std::uint32_t startMs_;
+  std::uint64_t framesDone_ = 0;
+  std::vector<LoopbackMessage> messages_;
+  std::vector<SynthEvent> events_;
+  std::vector<std::int16_t> samples_;
+};
+
+}  // namespace
+
+int runRender(int argc, char** argv) {
+  PlaybackOptions options;
+  std::vector<const char*> paths;
+  std::string soundFont = gmSoundFontPath();
+  for (int i = 0; i < argc; ++i) {
+    bool bad = false;
+    if (takePlaybackOption(argc, argv, i, options, bad)) {
+      if (bad) return 2;
+    } else if (std::strcmp(argv[i], "--soundfont") == 0) {
+      if (++i == argc) return usage();
+      soundFont = argv[i];
+    } else if (!takeConsoleOption(argv[i])) {
+      if (argv[i][0] == '-') return usage();
+      paths.push_back(argv[i]);
+    }
+  }
+  if (paths.size() != 2) return usage();
+  options.file = paths[0];
+
+  setGmSoundFontPath(soundFont);
+  GmSynth synth(SAMPLE_RATE);
+  if (!synth.loaded()) {
+    std::fprintf(stderr, "vlmtool: the SoundFont %s cannot be loaded\n", soundFont.c_str());
+    return 1;
+  }
+  if (!setMultimediaBackend(MultimediaBackend::loopback)) {
+    std::fputs("vlmtool: the engine's clock cannot be taken over\n", stderr);
+    return 1;
+  }
+  if (startEngine([] {
+        EngineState& s = engineState();
+        s.deviceA = DEVICE_A;
+        s.deviceB = DEVICE_B;
+        s.deviceIn = 0;
+      }) != 0)
+    return 1;
+  EngineClock clock;
+  clockForDelays = &clock;
+  setTransportHooks({nullptr, nullptr, delayOnEngineClock});
+  int result = 0;
+  WavWriter wav;
+  if (!loadPlaybackSong(options)) {
+    result = 1;
+  } else if (!wav.open(paths[1])) {
+    std::fprintf(stderr, "vlmtool: %s cannot be written\n", paths[1]);
+    result = 1;
+  } else {
+    bool started = true;
+    clock.serve([&] { started = startPlayback(options); });
+    if (!started) result = 1;
+    const EngineState& s = engineState();
+    const Tick end = songEndTick();
+    const std::uint32_t startMs = clock.now();
+    const std::uint32_t limitMs = options.seconds > 0 ? static_cast<std::uint32_t>(options.seconds * 1000) : 0;
+    Renderer renderer(synth, wav, startMs);
+    bool ok = started;
+    while (ok) {
+      bool finished = false;
+      for (std::uint32_t t = 0; t < BLOCK_MS && !finished; t += STEP_MS) {
+        clock.step();
+        finished = sharedLoad(&s.stopped) != 0 || (end >= 0 && sharedLoad(&s.tickPos) >= end) ||
+                   (limitMs > 0 && clock.now() - startMs >= limitMs);
+      }
+      ok = renderer.renderUntil(clock.now());
+      if (finished) break;
+    }
+    if (ok) {
+      clock.serve([] { transportStopEngine(true); });
+      clock.advance(TAIL_MS);
+      ok = renderer.renderUntil(clock.now());
+    }
+    if (!wav.close() || !ok) {
+      if (started) std::fprintf(stderr, "vlmtool: %s: write error\n", paths[1]);
+      result = 1;
+    }
+  }
+  setTransportHooks({});
+  clockForDelays = nullptr;
+  stopEngine();
+  setMultimediaBackend(MultimediaBackend::system);
+  return result;
+}

@@ -1,0 +1,40 @@
+// What vlmtool play and vlmtool render share: their common options, loading the song (a song
+// file, or a Standard MIDI File imported into a new song), where the song ends, and starting the
+// transport in pattern or song mode.
+#pragma once
+
+#include <string>
+
+#include "model/far_pointer.h"
+
+struct PlaybackOptions {
+  std::string file;
+  bool songMode = false;
+  int pattern = -1;  // 0-based; -1 = the song's current pattern
+  std::string from;  // empty = the start position of the current song position; else ticks or bar:beat
+  bool cycle = false;
+  double seconds = 0;  // 0 = no limit
+};
+
+// Takes one of the common options at argv[i] (advancing i past its value); false when argv[i] is
+// none of them. `bad` is set when the option's value is wrong (the message was printed).
+bool takePlaybackOption(int argc, char** argv, int& i, PlaybackOptions& options, bool& bad);
+
+// A position as the command line gives it: ticks ("3840") or bar and beat counted from 1 in the
+// song's signature map ("2:1"). False, after a message, when it is neither.
+bool parsePosition(const char* text, Tick& position);
+
+// Loads options.file into the engine that startEngine set up: a Standard MIDI File ("MThd" at the
+// start, or a .mid/.kar name) is imported, anything else loaded as a song file. False after a
+// message when nothing was loaded.
+bool loadPlaybackSong(const PlaybackOptions& options);
+
+// The tick after the last event that plays in the chosen mode (pattern: the current pattern's
+// tracks; song: the end of the last song position whose pattern holds data, and the parallel
+// pattern's last event). -1 when the song has no end (only looped tracks, or nothing at all).
+Tick songEndTick();
+
+// Sets mode, pattern and cycle from the options and starts the transport: Play from the start
+// position, or from options.from (located, then continued as after a pause). False, after a
+// message, when options.from is no position.
+bool startPlayback(const PlaybackOptions& options);
