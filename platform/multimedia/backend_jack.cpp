@@ -8,6 +8,7 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,15 @@ constexpr std::size_t OUTPUT_QUEUE_CAPACITY = 1024;
 
 void silent(const char*) {}
 
+// A new connection takes effect when the server switches to the new graph at the start of a
+// cycle; until then messages on the port go nowhere. Opening waits for it (a few periods, or up to
+// a second on a stalled server), so that the first message after open is not lost.
+void awaitConnection(jack_port_t* port) {
+  for (int i = 0; i < 1000 && jack_port_connected(port) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 void silenceJack() {
   static const bool silenced = [] {
     jack_set_error_function(silent);
@@ -35,8 +45,14 @@ void silenceJack() {
 
 jack_client_t* openClient() {
   silenceJack();
-  jack_status_t status;
-  return jack_client_open(CLIENT_NAME, JackNoStartServer, &status);
+  // A busy server can fail a request now and then ("communication error"): ask again. Without a
+  // server (JackServerFailed) there is nothing to wait for.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    jack_status_t status;
+    if (jack_client_t* client = jack_client_open(CLIENT_NAME, JackNoStartServer, &status)) return client;
+    if ((status & JackServerError) == 0) break;
+  }
+  return nullptr;
 }
 
 class JackOutput;
@@ -113,7 +129,9 @@ class JackOutput final : public OutputPort {
                                JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (port_ == nullptr) return false;
     if (jack_connect(session_.client(), jack_port_name(port_), target.c_str()) != 0) return false;
-    return session_.install(this);
+    if (!session_.install(this)) return false;
+    awaitConnection(port_);
+    return true;
   }
 
   ~JackOutput() override {
@@ -209,7 +227,9 @@ class JackInput final : public InputPort {
                                JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (port_ == nullptr) return false;
     if (jack_connect(session_.client(), source.c_str(), jack_port_name(port_)) != 0) return false;
-    return session_.install(this);
+    if (!session_.install(this)) return false;
+    awaitConnection(port_);
+    return true;
   }
 
   ~JackInput() override {

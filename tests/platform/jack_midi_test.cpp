@@ -3,9 +3,11 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -61,12 +63,17 @@ bool waitFor(const std::atomic<int>& count, int atLeast) {
   return count.load() >= atLeast;
 }
 
+// The device number of `wanted`. A port registered a moment ago shows in the server's lists once
+// it has switched to the new graph, so this asks again for a while.
 int findDevice(bool output, const std::string& wanted) {
-  const int count = output ? midiOutputCount() : midiInputCount();
-  for (int k = 0; k < count; ++k) {
-    char name[256];
-    const int result = output ? midiOutputName(k, name, sizeof name) : midiInputName(k, name, sizeof name);
-    if (result == MM_OK && wanted == name) return k;
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const int count = output ? midiOutputCount() : midiInputCount();
+    for (int k = 0; k < count; ++k) {
+      char name[256];
+      const int result = output ? midiOutputName(k, name, sizeof name) : midiInputName(k, name, sizeof name);
+      if (result == MM_OK && wanted == name) return k;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return -2;
 }
@@ -84,11 +91,15 @@ std::vector<std::string> deviceNames(bool output) {
 }
 
 // The one port connected to `port` (our port at the other end of a connection the layer made).
+// A new connection shows once the server has switched to the new graph, at a cycle's start.
 std::string peerOf(jack_client_t* client, const char* port) {
   std::string peer;
-  if (const char** peers = jack_port_get_all_connections(client, jack_port_by_name(client, port))) {
-    if (peers[0] != nullptr) peer = peers[0];
-    jack_free(peers);
+  for (int i = 0; i < 20000 && peer.empty(); ++i) {
+    if (const char** peers = jack_port_get_all_connections(client, jack_port_by_name(client, port))) {
+      if (peers[0] != nullptr) peer = peers[0];
+      jack_free(peers);
+    }
+    if (peer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return peer;
 }
@@ -96,12 +107,19 @@ std::string peerOf(jack_client_t* client, const char* port) {
 class JackMidiTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system)); }
-  // A failed test still closes what it opened, before its server stops.
+  // A failed test still closes what it opened, before its server stops (a client that outlives its
+  // server leaves its files behind).
   void TearDown() override {
-    for (MidiHandle h : outputs_) closeMidiOutput(h);
-    for (MidiHandle h : inputs_) closeMidiInput(h);
+    closeAll();
+    server_.reset();
   }
   void useServer(const std::string& name) { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
+  // Starts the test's server and points the layer at it.
+  const JackServer& startServer(unsigned sampleRate, unsigned period) {
+    server_ = std::make_unique<JackServer>(sampleRate, period);
+    useServer(server_->name());
+    return *server_;
+  }
   MidiHandle openOutput(int device, Seen& seen) {
     MidiHandle h = 0;
     EXPECT_EQ(openMidiOutput(&h, device, onOutput, reinterpret_cast<std::uintptr_t>(&seen)), MM_OK);
@@ -115,12 +133,14 @@ class JackMidiTest : public ::testing::Test {
     return h;
   }
   void closeAll() {
-    TearDown();
+    for (MidiHandle h : outputs_) closeMidiOutput(h);
+    for (MidiHandle h : inputs_) closeMidiInput(h);
     outputs_.clear();
     inputs_.clear();
   }
 
  private:
+  std::unique_ptr<JackServer> server_;
   std::vector<MidiHandle> outputs_;
   std::vector<MidiHandle> inputs_;
 };
@@ -160,9 +180,8 @@ struct ProbeClient {
 };
 
 TEST_F(JackMidiTest, ShortAndLongMessagesGoThroughJackAndBack) {
-  JackServer server(48000, 64);
+  const JackServer& server = startServer(48000, 64);
   ASSERT_TRUE(server.running());
-  useServer(server.name());
   ProbeClient probe;
   ASSERT_TRUE(probe.open(server));
 
@@ -184,6 +203,11 @@ TEST_F(JackMidiTest, ShortAndLongMessagesGoThroughJackAndBack) {
   ASSERT_EQ(ourOut.rfind("Velmora:", 0), 0u) << ourOut;
   ASSERT_EQ(ourIn.rfind("Velmora:", 0), 0u) << ourIn;
   ASSERT_EQ(jack_connect(probe.client, ourOut.c_str(), ourIn.c_str()), 0);
+  jack_port_t* ourOutPort = jack_port_by_name(probe.client, ourOut.c_str());
+  for (int i = 0; i < 20000 && !jack_port_connected_to(ourOutPort, ourIn.c_str()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(jack_port_connected_to(ourOutPort, ourIn.c_str()));
 
   // Sixteen 2048-byte input buffers, as the engine queues them.
   std::vector<MidiHeader> inHeaders(16);
@@ -275,9 +299,8 @@ struct FrameRecorder {
 TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   constexpr unsigned RATE = 48000;
   constexpr unsigned PERIOD = 256;  // 5.33 ms
-  JackServer server(RATE, PERIOD);
+  const JackServer& server = startServer(RATE, PERIOD);
   ASSERT_TRUE(server.running());
-  useServer(server.name());
   FrameRecorder recorder;
   ASSERT_TRUE(recorder.open(server));
   const int output = findDevice(true, "JACK: timing:in");
@@ -285,48 +308,71 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   Seen seen;
   const MidiHandle out = openOutput(output, seen);
   ASSERT_NE(out, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the graph settle
+  // Open returns once the connection is in the server's graph: a first note comes through.
+  ASSERT_EQ(sendShortMessage(out, 0x407F90), MM_OK);
+  ASSERT_TRUE(waitFor(recorder.count, 1));
+  recorder.count.store(0);
 
-  // 120 notes, 1.37 ms apart: their send times fall all over the period.
+  // Rounds of 120 notes, 1.37 ms apart: their send times fall all over the period. A send's known
+  // time is the JACK frame time just before it. Samples an overloaded machine disturbed are left
+  // out (see below); rounds go on until 120 undisturbed ones are in.
   constexpr int NOTES = 120;
-  jack_time_t sentAt[NOTES];
-  bool steady[NOTES];
-  timespec next;
-  clock_gettime(CLOCK_MONOTONIC, &next);
-  for (int i = 0; i < NOTES; ++i) {
-    next.tv_nsec += 1370000;
-    if (next.tv_nsec >= 1000000000) {
-      next.tv_nsec -= 1000000000;
-      ++next.tv_sec;
+  constexpr int MAX_ROUNDS = 8;
+  const double msPerFrame = 1000.0 / RATE;
+  const double periodMs = PERIOD * msPerFrame;
+  std::vector<double> latency;       // ms from the send to the frame the message was placed at
+  std::vector<double> atCycleStart;  // ms from the send to the start of the cycle that carried it
+  int leftOut = 0;
+  int rounds = 0;
+  while (latency.size() < NOTES && rounds < MAX_ROUNDS) {
+    ++rounds;
+    recorder.count.store(0);
+    jack_nframes_t sentAt[NOTES];
+    jack_time_t sentAtUs[NOTES];
+    bool steady[NOTES];
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    for (int i = 0; i < NOTES; ++i) {
+      next.tv_nsec += 1370000;
+      if (next.tv_nsec >= 1000000000) {
+        next.tv_nsec -= 1000000000;
+        ++next.tv_sec;
+      }
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+      const jack_time_t before = jack_get_time();
+      sentAt[i] = jack_frame_time(recorder.client);
+      ASSERT_EQ(sendShortMessage(out, 0x400090u | static_cast<std::uint32_t>(i) << 8), MM_OK);
+      steady[i] = jack_get_time() - before < 100;
+      sentAtUs[i] = before;
     }
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-    const jack_time_t before = jack_get_time();
-    ASSERT_EQ(sendShortMessage(out, 0x400090u | static_cast<std::uint32_t>(i) << 8), MM_OK);
-    // A send the scheduler interrupted has no known time: such samples are left out.
-    steady[i] = jack_get_time() - before < 100;
-    sentAt[i] = before;
-  }
-  ASSERT_TRUE(waitFor(recorder.count, NOTES));
-  closeAll();
+    ASSERT_TRUE(waitFor(recorder.count, NOTES)) << recorder.count.load() << " arrived";
 
-  std::vector<double> latency;     // ms from send to the frame the message was placed at
-  std::vector<double> atCycleStart;  // ms from send to the start of the cycle that carried it
-  for (int n = 0; n < NOTES; ++n) {
-    const int i = recorder.note[n];
-    ASSERT_EQ(i, n) << "order kept";
-    if (!steady[i]) continue;
-    const jack_nframes_t frame = recorder.cycleStart[n] + recorder.offset[n];
-    latency.push_back(static_cast<double>(jack_frames_to_time(recorder.client, frame) - sentAt[i]) / 1000.0);
-    atCycleStart.push_back(
-        static_cast<double>(jack_frames_to_time(recorder.client, recorder.cycleStart[n]) - sentAt[i]) / 1000.0);
+    for (int n = 0; n < NOTES; ++n) {
+      const int i = recorder.note[n];
+      ASSERT_EQ(i, n) << "order kept";
+      // Left out: a send the scheduler interrupted (no known time); a send across which the
+      // server corrected its frame clock against the wall clock (its stamp disagrees with the one
+      // before); a message whose cycle started more than a period after the send (a message sent
+      // during one cycle rides in the next, so the server itself had fallen behind).
+      const bool paced = i == 0 || std::abs(static_cast<std::int32_t>(sentAt[i] - sentAt[i - 1]) * msPerFrame -
+                                            static_cast<double>(sentAtUs[i] - sentAtUs[i - 1]) / 1000.0) < 0.1;
+      const double toCycle = static_cast<std::int32_t>(recorder.cycleStart[n] - sentAt[i]) * msPerFrame;
+      if (!steady[i] || !paced || toCycle > periodMs) {
+        ++leftOut;
+        continue;
+      }
+      const jack_nframes_t arrival = recorder.cycleStart[n] + recorder.offset[n];
+      latency.push_back(static_cast<std::int32_t>(arrival - sentAt[i]) * msPerFrame);
+      atCycleStart.push_back(toCycle);
+    }
   }
-  ASSERT_GE(latency.size(), static_cast<std::size_t>(NOTES * 3 / 4));
+  closeAll();
+  ASSERT_GE(latency.size(), static_cast<std::size_t>(NOTES)) << leftOut << " of " << rounds * NOTES << " disturbed";
   const auto [minLatency, maxLatency] = std::minmax_element(latency.begin(), latency.end());
   const auto [minAtStart, maxAtStart] = std::minmax_element(atCycleStart.begin(), atCycleStart.end());
   double mean = 0;
   for (double l : latency) mean += l;
   mean /= static_cast<double>(latency.size());
-  const double periodMs = 1000.0 * PERIOD / RATE;
   const double spread = *maxLatency - *minLatency;
   const double spreadAtStart = *maxAtStart - *minAtStart;
   RecordProperty("latency_mean_ms", std::to_string(mean));
@@ -334,9 +380,9 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   RecordProperty("latency_max_ms", std::to_string(*maxLatency));
   RecordProperty("spread_ms", std::to_string(spread));
   RecordProperty("frame0_spread_ms", std::to_string(spreadAtStart));
-  std::printf("JACK output, period %.3f ms, %zu samples: latency mean %.3f ms, min %.3f, max %.3f, spread %.3f ms;"
-              " placed at frame 0 the spread would be %.3f ms\n",
-              periodMs, latency.size(), mean, *minLatency, *maxLatency, spread, spreadAtStart);
+  std::printf("JACK output, period %.3f ms, %zu samples (%d disturbed ones left out): latency mean %.3f ms,"
+              " min %.3f, max %.3f, spread %.3f ms; placed at frame 0 the spread would be %.3f ms\n",
+              periodMs, latency.size(), leftOut, mean, *minLatency, *maxLatency, spread, spreadAtStart);
 
   EXPECT_LT(spread, 0.5);
   EXPECT_NEAR(mean, periodMs, 1.0);

@@ -25,8 +25,10 @@ JackServer::JackServer(unsigned sampleRate, unsigned period)
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    execlp("jackd", "jackd", "-n", name_.c_str(), "--no-realtime", "-d", "dummy", "-r", rate.c_str(), "-p",
-           frames.c_str(), static_cast<char*>(nullptr));
+    // Synchronous mode: each cycle waits for every client, so a loaded machine makes cycles late
+    // instead of dropping a client's output (the long timeout keeps a slow client in the graph).
+    execlp("jackd", "jackd", "-n", name_.c_str(), "--no-realtime", "--sync", "--timeout", "10000", "-d", "dummy",
+           "-r", rate.c_str(), "-p", frames.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid_ < 0) return;

@@ -1,5 +1,5 @@
-// A JACK server of the test's own: jackd with the dummy driver, under a name no other test uses,
-// started at construction and stopped (by its process id) at destruction.
+// A JACK server of the test's own: jackd with the dummy driver in synchronous mode, under a name
+// no other test uses, started at construction and stopped (by its process id) at destruction.
 #pragma once
 
 #include <jack/jack.h>

@@ -97,16 +97,16 @@ struct ThreadTicks {
   std::atomic<int> count{0};
   std::atomic<bool> onOtherThread{true};
   std::thread::id testThread;
-  int killAt = 0;  // the callback kills its own timer on this call (0 = never)
+  int killAt = 0;  // the callback kills its own timer (by the id it is called with) on this call
   std::atomic<TimerId> id{0};
 };
 
-void countTick(std::uint32_t, std::uint32_t, std::uintptr_t user, std::uintptr_t, std::uintptr_t) {
+void countTick(std::uint32_t id, std::uint32_t, std::uintptr_t user, std::uintptr_t, std::uintptr_t) {
   auto* t = reinterpret_cast<ThreadTicks*>(user);
   if (std::this_thread::get_id() == t->testThread) t->onOtherThread.store(false);
   const int n = t->count.fetch_add(1) + 1;
   if (n == t->killAt) {
-    EXPECT_EQ(killPeriodicTimer(t->id.load()), MM_OK);
+    EXPECT_EQ(killPeriodicTimer(static_cast<TimerId>(id)), MM_OK);
   }
 }
 
