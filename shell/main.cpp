@@ -1,12 +1,12 @@
 // velmora: the desktop program's entry.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QMainWindow>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine_interface.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -16,6 +16,14 @@ const char* const usage =
     "import; without it DEFAULT.SNG is loaded when present.\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
+
+// While the application object connects to the display, Qt's complaints are held back; when it
+// cannot connect at all it ends the process, and this says so in one line instead.
+void startingUp(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtFatalMsg) return;
+  std::fputs("velmora: cannot open a display to show the window on\n", stderr);
+  _exit(1);
+}
 
 }  // namespace
 
@@ -30,16 +38,16 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // Qt aborts when it cannot reach a display; say so in one line instead.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    std::fputs("velmora: no display to open a window on (DISPLAY is not set)\n", stderr);
-    return 1;
-  }
+  const QtMessageHandler standard = qInstallMessageHandler(startingUp);
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Velmora");
-  window.resize(800, 600);
-  window.show();
-  return app.exec();
+  qInstallMessageHandler(standard);
+
+  StartOptions options;
+  options.programFile = argv[0];
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') {
+      options.commandLine = argv[i];
+      break;
+    }
+  return runVelmora(options);
 }

@@ -1,5 +1,6 @@
 #include "views/mouse_input.h"
 
+#include "model/song_settings.h"
 #include "resources/virtual_keys.h"
 
 std::int16_t leftDown = 0, rightDown = 0;
@@ -7,8 +8,6 @@ std::int16_t leftPressed = 0, rightPressed = 0;
 std::int32_t leftPressTime = 0, rightPressTime = 0;
 std::int16_t buttonState = 0;
 std::int16_t lastStepButton = 0;
-std::uint8_t allowDoubleClicks = 1;
-std::int16_t mouseIncButton = 1, mouseDecButton = 2;
 
 namespace {
 
@@ -23,8 +22,8 @@ std::int32_t elapsed(std::int32_t now, std::int32_t then) {
 }  // namespace
 
 int stepValue(int v, int code) {
-  const int inc = mouseIncButton;
-  const int dec = mouseDecButton;
+  const int inc = songSettings().mouseIncButton;
+  const int dec = songSettings().mouseDecButton;
   if (code == inc) {
     lastStepButton = static_cast<std::int16_t>(inc);
     return v + 1;
@@ -84,7 +83,7 @@ void mouseMessage(MouseRouting& routing, MouseMessage message, int x, int y, std
 void pollMouse(MouseRouting& routing, WindowHost& host) {
   const DrawPoint at = host.cursorPos();
   const std::int32_t now = host.milliseconds();
-  if (allowDoubleClicks != 0 && routing.isDoubleClickField(at.x, at.y)) {
+  if (preferences().allowDoubleClicks && routing.isDoubleClickField(at.x, at.y)) {
     std::int32_t t0 = 0;
     if (leftPressed != 0 && rightPressed == 0) t0 = leftPressTime;
     if (rightPressed != 0 && leftPressed == 0) t0 = rightPressTime;
@@ -118,7 +117,6 @@ void resetMouseState() {
   leftPressTime = rightPressTime = 0;
   buttonState = 0;
   lastStepButton = 0;
-  allowDoubleClicks = 1;
   mainGate = {};
   dialogGate = {};
 }

@@ -16,14 +16,12 @@ extern std::int32_t leftPressTime, rightPressTime;
 extern std::int16_t buttonState;
 // The button that stepped last (mouseIncButton or mouseDecButton); 0 until one has.
 extern std::int16_t lastStepButton;
-// Which button increases click-and-hold values: 1 and 2 (left increases) or 2 and 1; a song
-// setting, chosen in the Overall Settings dialog.
-extern std::int16_t mouseIncButton, mouseDecButton;
-// "Allow &Double Clicks" (menu 3311): on by default.
-extern std::uint8_t allowDoubleClicks;
 
 inline constexpr std::int32_t DOUBLE_CLICK_DELAY_MS = 250;
 inline constexpr std::int32_t REPEAT_DELAY_MS = 150;
+
+// The buttons' directions are the song settings mouseIncButton and mouseDecButton; the double-click
+// rule applies while the preference "Allow &Double Clicks" is on (model/song_settings.h).
 
 // v + 1 for the increasing button, v - 1 for the decreasing one, v +/- 10 for both (in the
 // direction of the button that stepped last), v unchanged otherwise.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/views/fake_window.h"
+#include "model/song_settings.h"
 #include "views/mouse_input.h"
 
 namespace {
@@ -29,14 +30,15 @@ class MouseInput : public ::testing::Test {
  protected:
   void SetUp() override {
     resetMouseState();
-    mouseIncButton = 1;
-    mouseDecButton = 2;
+    preferences().allowDoubleClicks = true;
+    songSettings().mouseIncButton = 1;
+    songSettings().mouseDecButton = 2;
     host.now = 10000;
   }
   void TearDown() override {
     resetMouseState();
-    mouseIncButton = 1;
-    mouseDecButton = 2;
+    songSettings().mouseIncButton = 1;
+    songSettings().mouseDecButton = 2;
   }
   // One poll at `at` ms; returns the clicks it dispatched.
   Log pollAt(std::int32_t at) {
@@ -70,8 +72,8 @@ TEST_F(MouseInput, StepValueFollowsTheButtonSettingsAndTheLastStep) {
   };
   for (const Case& c : cases) {
     lastStepButton = 0;
-    mouseIncButton = static_cast<std::int16_t>(c.inc);
-    mouseDecButton = static_cast<std::int16_t>(c.dec);
+    songSettings().mouseIncButton = static_cast<std::int16_t>(c.inc);
+    songSettings().mouseDecButton = static_cast<std::int16_t>(c.dec);
     int v = 50;
     for (auto [code, expected] : c.codesAndResults) {
       v = stepValue(v, code);
@@ -79,8 +81,8 @@ TEST_F(MouseInput, StepValueFollowsTheButtonSettingsAndTheLastStep) {
     }
   }
   lastStepButton = 0;
-  mouseIncButton = 1;
-  mouseDecButton = 2;
+  songSettings().mouseIncButton = 1;
+  songSettings().mouseDecButton = 2;
   EXPECT_EQ(stepValue(0, 1), 1) << "stepValue(0, code) is the signed step alone";
   EXPECT_EQ(stepValue(0, 2), -1);
 }
@@ -161,7 +163,7 @@ TEST_F(MouseInput, AHeldButtonOnADoubleClickFieldActsOnEveryTickAfterTheDelay) {
 }
 
 TEST_F(MouseInput, WithoutDoubleClicksEveryFieldUsesTheRepeatGate) {
-  allowDoubleClicks = 0;
+  preferences().allowDoubleClicks = false;
   host.cursor = {40, 40};
   message(MouseMessage::LeftDown, 10000);
   EXPECT_EQ(pollAt(10005), (Log{"click 40,40 code 1"}));

@@ -12,8 +12,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <chrono>
 
+#include "platform/multimedia/multimedia.h"
 #include "platform/windowing/posted_message_loop.h"
 #include "platform/windowing/qt/qt_dialog.h"
 #include "platform/windowing/qt/qt_keys.h"
@@ -29,10 +29,8 @@ std::int16_t s16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768,
 
 Rect toRect(const QRect& g) { return {s16(g.left()), s16(g.top()), s16(g.left() + g.width()), s16(g.top() + g.height())}; }
 
-std::int32_t monotonicMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::int32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// The multimedia timer's millisecond clock.
+std::int32_t multimediaMilliseconds() { return static_cast<std::int32_t>(systemMilliseconds()); }
 
 }  // namespace
 
@@ -46,8 +44,13 @@ class QtMainWindow::Client : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (window_.backing_.size() != size()) window_.resizeBacking(size());
-    if (!window_.destroyed_) {
+    if (window_.painter_ != nullptr) {
+      // A handler is drawing on the image: show it as it is and paint the rest afterwards.
+      window_.pendingPaint_ += event->region();
+    } else if (window_.backing_.size() != size()) {
+      window_.resizeBacking(size());
+    }
+    if (!window_.destroyed_ && window_.painter_ == nullptr) {
       QPainter onImage(&window_.backing_);
       window_.paintClient(onImage, event->region());
     }
@@ -86,7 +89,7 @@ QtMainWindow::QtMainWindow(WindowProcedure& procedure, std::function<bool(int)> 
       menus_(std::move(commandAvailable), [this](int command) {
         if (!destroyed_) procedure_.onCommand(command);
       }),
-      clock_(monotonicMilliseconds) {
+      clock_(multimediaMilliseconds) {
   resources_.fallbackFont = QApplication::font();
   const QPalette palette = QApplication::palette();
   resources_.windowColour = palette.color(QPalette::Base);
@@ -176,7 +179,9 @@ Size QtMainWindow::screenSize() {
   return {screen->size().width(), screen->size().height()};
 }
 
-Rect QtMainWindow::windowRect() { return toRect(frameGeometry()); }
+// The window's rectangle is that of the window itself, menu bar included, without the frame the
+// window manager adds: it round-trips through moveWindow exactly, frame or not.
+Rect QtMainWindow::windowRect() { return toRect(geometry()); }
 
 Rect QtMainWindow::clientRect() {
   if (client_ == nullptr) return {0, 0, 0, 0};
@@ -184,10 +189,7 @@ Rect QtMainWindow::clientRect() {
 }
 
 void QtMainWindow::moveWindow(int x, int y, int width, int height) {
-  const int frameW = frameGeometry().width() - geometry().width();
-  const int frameH = frameGeometry().height() - geometry().height();
-  move(x, y);
-  resize(std::max(1, width - frameW), std::max(1, height - frameH));
+  setGeometry(x, y, std::max(1, width), std::max(1, height));
 }
 
 TextMetrics QtMainWindow::windowFontMetrics() {
@@ -242,7 +244,10 @@ void QtMainWindow::endDrawing() {
   dc_->end();
   delete painter_;
   painter_ = nullptr;
-  if (client_ != nullptr) client_->update();
+  if (client_ == nullptr) return;
+  if (!pendingPaint_.isEmpty()) client_->update(pendingPaint_);
+  pendingPaint_ = QRegion();
+  client_->update();
 }
 
 void QtMainWindow::createFonts(std::span<const FontSpec, 4> specs) {

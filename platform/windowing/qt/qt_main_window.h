@@ -46,7 +46,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   void recentFilesChanged() { menus_.rebuildRecentFiles(); }
 
   // For tests and start-up: the clock, screen and font the host reports (defaults: the
-  // monotonic millisecond clock, the primary screen, the application font).
+  // multimedia timer's millisecond clock, the primary screen, the application font).
   void setClock(std::function<std::int32_t()> clock) { clock_ = std::move(clock); }
   void setScreenSizeOverride(std::optional<Size> size) { screenOverride_ = size; }
   void setWindowFontMetricsOverride(std::optional<TextMetrics> m) { fontOverride_ = m; }
@@ -110,6 +110,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   QtDrawingResources resources_;
   QImage backing_;
   QRegion eraseRegion_;
+  QRegion pendingPaint_;  // asked for while a handler was drawing
   QPainter* painter_ = nullptr;
   std::unique_ptr<QtDrawContext> dc_;
   int drawDepth_ = 0;

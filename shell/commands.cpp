@@ -1,0 +1,106 @@
+#include "shell/commands.h"
+
+#include "engine/engine_state.h"
+#include "model/song_settings.h"
+#include "platform/windowing/file_dialogs.h"
+#include "shell/about_box.h"
+#include "views/layout_units.h"
+#include "views/zoom_program.h"
+
+namespace {
+
+constexpr int CMD_QUIT = 1;
+constexpr int CMD_ABOUT = 1120;
+constexpr int CMD_DEFAULT_WINDOW = 3210;
+
+// The Preferences toggles and where each setting lives.
+struct Toggle {
+  int command;
+  bool (*get)();
+  void (*set)(bool);
+};
+
+template <std::uint8_t EngineState::*Field>
+bool engineFlag() {
+  return sharedLoad(&(engineState().*Field)) != 0;
+}
+template <std::uint8_t EngineState::*Field>
+void setEngineFlag(bool on) {
+  sharedStore(&(engineState().*Field), static_cast<std::uint8_t>(on ? 1 : 0));
+}
+template <bool Preferences::*Field>
+bool preference() {
+  return preferences().*Field;
+}
+template <bool Preferences::*Field>
+void setPreference(bool on) {
+  preferences().*Field = on;
+}
+void setRememberPathsPreference(bool on) {
+  preferences().rememberPaths = on;
+  setRememberPaths(on);
+}
+
+const Toggle toggles[] = {
+    {3301, engineFlag<&EngineState::clickOn>, setEngineFlag<&EngineState::clickOn>},
+    {3302, engineFlag<&EngineState::clickPlaying>, setEngineFlag<&EngineState::clickPlaying>},
+    {3303, engineFlag<&EngineState::clockOut>, setEngineFlag<&EngineState::clockOut>},
+    {3305, preference<&Preferences::resetOnStop>, setPreference<&Preferences::resetOnStop>},
+    {3306, preference<&Preferences::actualPosition>, setPreference<&Preferences::actualPosition>},
+    {3307, preference<&Preferences::countIn2Bars>, setPreference<&Preferences::countIn2Bars>},
+    {3308, preference<&Preferences::chaseEvents>, setPreference<&Preferences::chaseEvents>},
+    {3309, preference<&Preferences::simpleBarDisplay>, setPreference<&Preferences::simpleBarDisplay>},
+    {3310, preference<&Preferences::showRealTimeClock>, setPreference<&Preferences::showRealTimeClock>},
+    {3311, preference<&Preferences::allowDoubleClicks>, setPreference<&Preferences::allowDoubleClicks>},
+    {3312, preference<&Preferences::rememberPaths>, setRememberPathsPreference},
+};
+
+const Toggle* toggleOf(int command) {
+  for (const Toggle& t : toggles)
+    if (t.command == command) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+bool commandBuilt(int command) {
+  return command == CMD_QUIT || command == CMD_ABOUT || command == CMD_DEFAULT_WINDOW ||
+         (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) ||
+         toggleOf(command) != nullptr;
+}
+
+int dispatchCommand(CommandTarget& target, int command) {
+  WindowHost& host = target.host();
+  if (command == CMD_QUIT) {
+    target.sendClose();
+    return 1;
+  }
+  if (command == CMD_ABOUT) {
+    showAboutBox(host);
+    return 1;
+  }
+  if (command == CMD_DEFAULT_WINDOW) {
+    applyDefaultWindowSize(host);
+    return 1;
+  }
+  if (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) {
+    // A row different from the current one rebuilds the layout and applies the default window
+    // size; the active row does nothing.
+    changeZoomProgram(host, command - ZOOM_COMMAND_FIRST);
+    return 1;
+  }
+  if (const Toggle* t = toggleOf(command)) {
+    const bool on = !host.menuItemChecked(command);
+    host.checkMenuItem(command, on);
+    t->set(on);
+    // The bar display and the clock field show on the whole window.
+    if (command == 3309 || command == 3310) host.invalidateAll();
+    return 1;
+  }
+  return 0;
+}
+
+void checkPreferenceMarks(WindowHost& host) {
+  for (int command : {3309, 3302, 3301, 3303, 3306, 3307, 3308, 3305, 3310, 3311, 3312})
+    host.checkMenuItem(command, toggleOf(command)->get());
+}

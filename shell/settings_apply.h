@@ -1,0 +1,31 @@
+// What start-up and the close do with the settings file: the defaults it may override, where
+// its values go, and where the values written at the close come from.
+#pragma once
+
+#include <cstdint>
+
+#include "files/settings_file.h"
+
+// Channels of each port that follow the General MIDI sound set ([port][channel]); kept in the
+// settings file, used by the mixer and the MIDI setup.
+extern std::int16_t generalMidiFlags[2][16];
+
+// The main window's place as the settings file remembers it (applied at window creation).
+extern WindowPlacement rememberedWindow;
+// The recent files read from the settings file, until the window's File menu holds them.
+extern char recentFileArea[8][RECENT_ENTRY_CHARS];
+
+// Start-up defaults, before the file is read: the memory request, the timer interval, the fader
+// controller and the click as the engine record holds them, the General MIDI flags (port A all
+// but channel 10), no recent files, a window of the screen's size, the four directories at
+// `currentDirectory`, zoom program -1, double clicks and remembered paths on.
+SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory);
+
+// Puts every value of the image in its place: the engine record, the preferences, the zoom
+// program, the directories, the remembered window and the recent-file area.
+void applySettings(const SettingsImage& image);
+
+// The values as they stand now, for the close: the engine record, the preferences, the zoom
+// program, the directories, `window` (the main window's screen rectangle) and the recent files
+// of the File menu.
+SettingsImage currentSettings(const WindowPlacement& window);

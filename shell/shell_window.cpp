@@ -1,0 +1,259 @@
+#include "shell/shell_window.h"
+
+#include <QCoreApplication>
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/engine_state.h"
+#include "files/midi_import.h"
+#include "files/song_file.h"
+#include "model/engine_requests.h"
+#include "model/locate.h"
+#include "model/name_tables.h"
+#include "model/song_records.h"
+#include "model/song_structure.h"
+#include "platform/windowing/file_access.h"
+#include "platform/windowing/file_dialogs.h"
+#include "platform/windowing/message_box.h"
+#include "platform/windowing/qt/qt_main_window.h"
+#include "platform/windowing/recent_files.h"
+#include "platform/windowing/window_title.h"
+#include "resources/menus.h"
+#include "shell/about_box.h"
+#include "shell/program_state.h"
+#include "shell/settings_apply.h"
+#include "views/field_drawing.h"
+#include "views/layout_units.h"
+#include "views/track_list_scroll.h"
+#include "views/view_bitmaps.h"
+#include "views/zoom_program.h"
+
+namespace {
+
+constexpr const char* UNTITLED = "UNTITLED.SNG";
+constexpr const char* DEFAULT_SONG = "DEFAULT.SNG";
+
+void setSongFileName(const char* name) {
+  std::strncpy(songFileName, name, SONG_FILE_NAME_CHARS - 1);
+  songFileName[SONG_FILE_NAME_CHARS - 1] = 0;
+}
+
+// The file name and extension of a path.
+const char* fileNamePart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// The last three characters of the path, in capitals.
+bool endsWithType(const char* path, const char* type) {
+  const std::size_t n = std::strlen(path);
+  if (n < 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (std::toupper(static_cast<unsigned char>(path[n - 3 + i])) != type[i]) return false;
+  return true;
+}
+
+// The handler's drawing context for the duration of a message that draws.
+class HandlerDrawing {
+ public:
+  explicit HandlerDrawing(WindowHost& host) : host_(host), dc_(host.beginDrawing()) {
+    if (dc_ == nullptr) return;
+    setCurrentDc(dc_);
+    dc_->setTextAlign(TextAlign::Right);
+    dc_->setTransparent(true);
+  }
+  ~HandlerDrawing() {
+    if (dc_ == nullptr) return;
+    setCurrentDc(nullptr);
+    host_.endDrawing();
+  }
+
+ private:
+  WindowHost& host_;
+  DrawContext* dc_;
+};
+
+}  // namespace
+
+WindowHost& ShellWindow::host() { return *window_; }
+
+void ShellWindow::sendClose() { window_->close(); }
+
+bool ShellWindow::startMainTimer() {
+  while (!window_->setTimer(MAIN_TIMER_ID, MAIN_TIMER_MS))
+    if (messageBox("Too many clocks or timers!", BoxIcon::Exclamation, BoxButtons::RetryCancel) ==
+        BoxAnswer::Cancel)
+      return false;
+  return true;
+}
+
+void ShellWindow::onCreate() {
+  WindowHost& h = host();
+  engineState().hwndMain = 1;
+
+  // The remembered recent files, the eighth first, so that the first ends on top.
+  for (int i = 7; i >= 0; --i)
+    if (recentFileArea[i][0] != 0) addRecentFile(recentFileArea[i]);
+  window_->recentFilesChanged();
+
+  // Units and fonts for the zoom program, then the remembered place and size.
+  setUpUnitsAndFonts(h);
+  const Size screen = h.screenSize();
+  const WindowPlacement place = placeRememberedWindow(rememberedWindow, screen.width, screen.height);
+  h.moveWindow(place.left, place.top, place.width, place.height);
+  setFileDialogExtension(0, "sng");
+
+  window_->loadPopupMenu("QUANT_MENU");
+  window_->loadPopupMenu("GM_MENU");
+  for (int command = GM_PROGRAM_FIRST; command <= GM_PROGRAM_LAST; ++command)
+    h.setMenuItemText(command, programName(command - GM_PROGRAM_FIRST));
+
+  h.setScrollRange(0, TRACK_SCROLL_MAX);
+  h.setScrollPos(0);
+  firstVisibleTrack = 0;
+  checkPreferenceMarks(h);
+  loadViewBitmaps(h);
+
+  chooseInitialSong();
+  moveSongPositionToStart();
+}
+
+void ShellWindow::chooseInitialSong() {
+  char display[FILE_PATH_CHARS];
+  if (filePath[0] != 0) {
+    std::strncpy(display, fileNamePart(filePath), sizeof display - 1);
+    display[sizeof display - 1] = 0;
+  } else {
+    std::strcpy(filePath, DEFAULT_SONG);
+    std::strcpy(display, DEFAULT_SONG);
+  }
+  const int probe = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
+  if (probe == FILE_ERROR) {
+    setWindowTitle(UNTITLED);
+    setSongFileName(UNTITLED);
+    return;
+  }
+  fileClose(probe);
+  // A file that did not load leaves the empty song; it is not offered under the file's name.
+  if (endsWithType(filePath, "SNG") && loadSong(1) == 1) {
+    setWindowTitle(display);
+    setSongFileName(display);
+    return;
+  }
+  if (endsWithType(filePath, "MID") && importMidiFile(1, 0, 1) == 1) {
+    setWindowTitle(display);
+    const std::size_t n = std::strlen(display);
+    if (n > 2) std::memcpy(display + n - 3, "SNG", 3);
+    setSongFileName(display);
+    return;
+  }
+  setWindowTitle(UNTITLED);
+  setSongFileName(UNTITLED);
+}
+
+void moveSongPositionToStart() {
+  const Tick start = sharedLoad(&engineState().songMode) != 0 ? entryStart(0) : 3072;
+  locate(start);
+}
+
+void ShellWindow::onPaint(DrawContext& dc, const Rect&) {
+  setCurrentDc(&dc);
+  dc.setTransparent(true);
+  selectFont(dc, FONT_NORMAL);
+  dc.setTextAlign(TextAlign::Right);
+  // The fields of the main window, the counters and the active view draw here as the views come.
+  setCurrentDc(nullptr);
+}
+
+void ShellWindow::onTimer(int id) {
+  if (id != MAIN_TIMER_ID || destroyed_) return;
+  if (splashPending != 0) {
+    splashPending = 0;
+    showAboutBox(host());
+    reportMissingDevices();
+  }
+  requeueReturnedInputBuffers();
+  if (timerMouseReady != 0) timerMouseDuty();
+}
+
+void ShellWindow::timerMouseDuty() {
+  timerMouseReady = 0;
+  {
+    HandlerDrawing drawing(host());
+    pollMouse(*this, host());
+  }
+  timerMouseReady = 1;
+}
+
+void ShellWindow::viewTick(int) {
+  if (mainViewActive != 0) pollEngine(engineHooks_);
+}
+
+void ShellWindow::onMouse(MouseMessage message, int x, int y) {
+  if (message == MouseMessage::Move) return;  // the grid editor's cursor comes with the editor
+  mouseMessage(*this, message, x, y, host().milliseconds());
+}
+
+void ShellWindow::onKeyDown(std::uint16_t, std::uint32_t) {
+  // The keyboard commands come with the command table.
+}
+
+void ShellWindow::onCommand(int command) {
+  if (window_->clientWidget() != nullptr) window_->clientWidget()->setFocus();
+  HandlerDrawing drawing(host());
+  dispatchCommand(*this, command);
+}
+
+void ShellWindow::onVScroll(ScrollRequest request, int) {
+  if (mainViewActive == 0) return;
+  const int first = scrolledFirstTrack(firstVisibleTrack, request);
+  if (first == firstVisibleTrack) return;
+  firstVisibleTrack = first;
+  EngineState& e = engineState();
+  e.currentTrack = static_cast<std::int16_t>(clampValue(e.currentTrack, first, first + VISIBLE_TRACKS - 1));
+  requestThruNotesOff();
+  host().setScrollPos(first);
+  host().invalidateAll();
+  const TrackRecord& t = trackRecord(e.currentPattern, e.currentTrack);
+  sharedStore(&e.thruChannel, t.channel);
+  sharedStore(&e.thruPort, static_cast<std::int16_t>(t.port));
+  sharedStore(&e.thruTranspose, t.transpose);
+  sharedStore(&e.thruVelocity, t.velocity);
+  sharedStore(&e.thruCompress, t.compress);
+}
+
+void ShellWindow::onSysColourChange() { host().invalidateAll(); }
+
+void ShellWindow::onClose() {
+  const BoxAnswer answer =
+      messageBox("Do you want to save your song before closing?", BoxIcon::Question, BoxButtons::YesNoCancel);
+  if (answer == BoxAnswer::Cancel) return;
+  if (answer == BoxAnswer::Yes && saveSong() == 0) return;
+  // The editor and the mixer close with their views; the transport stops here.
+  EngineState& e = engineState();
+  if (sharedLoad(&e.stopped) == 0) {
+    sharedStore(&e.stopped, std::int16_t{1});
+    requestAllNotesOff();
+  }
+  writeSettings();
+  window_->destroyWindow();
+}
+
+void ShellWindow::writeSettings() {
+  const Rect r = host().windowRect();
+  writeSettingsFile(settingsPath, currentSettings({r.left, r.top, r.right - r.left, r.bottom - r.top}));
+}
+
+void ShellWindow::onDestroy() {
+  destroyed_ = true;
+  window_->deleteFonts();
+  window_->destroyPopupMenus();
+  stopEngine();
+  window_->killTimer(MAIN_TIMER_ID);
+  QCoreApplication::exit(0);
+}
+
+void ShellWindow::onPostedMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) {
+  handleEngineMessage({0, message, wParam, lParam});
+}

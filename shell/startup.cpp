@@ -1,0 +1,126 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/engine_interface.h"
+#include "engine/engine_state.h"
+#include "files/song_file.h"
+#include "platform/windowing/message_box.h"
+#include "platform/windowing/qt/qt_backend.h"
+#include "platform/windowing/qt/qt_main_window.h"
+#include "platform/windowing/windowing_backend.h"
+#include "shell/engine_link.h"
+#include "shell/program_state.h"
+#include "shell/settings_apply.h"
+#include "shell/shell_window.h"
+#include "shell/single_instance.h"
+#include "views/mouse_input.h"
+
+namespace {
+
+// Installs the Qt backend for the program's lifetime, unless the caller keeps its own.
+class BackendScope {
+ public:
+  explicit BackendScope(bool keepInstalled) {
+    if (!keepInstalled) previous_ = setWindowingBackend(&qt_), installed_ = true;
+  }
+  ~BackendScope() {
+    if (installed_) setWindowingBackend(previous_);
+  }
+  void setWindow(QtMainWindow* window) { qt_.setMainWindow(window); }
+
+ private:
+  QtWindowingBackend qt_;
+  WindowingBackend* previous_ = nullptr;
+  bool installed_ = false;
+};
+
+Size primaryScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {640, 480};
+  return {screen->size().width(), screen->size().height()};
+}
+
+// The current directory with its trailing separator.
+std::string currentDirectory() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer - 1) == nullptr) return "./";
+  std::string dir = buffer;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+int runVelmora(const StartOptions& options) {
+  BackendScope backend(options.keepInstalledBackend);
+  resetProgramState();
+  resetMouseState();
+
+  // 1. The command line into filePath (cut to fit).
+  std::strncpy(filePath, options.commandLine.c_str(), FILE_PATH_CHARS - 1);
+  filePath[FILE_PATH_CHARS - 1] = 0;
+
+  // 2, 3. One program per user.
+  if (!acquireInstanceLock()) {
+    messageBox("VELMORA is already running!", BoxIcon::Exclamation, BoxButtons::Ok);
+    return 0;
+  }
+  struct LockScope {
+    ~LockScope() { releaseInstanceLock(); }
+  } lock;
+
+  // 4 to 10: the engine record, the file buffer (a fixed block), settingsPath, the defaults, the
+  // four directories, the settings file and the engine library with the song data. The record
+  // starts zeroed, as it is when the library is loaded: a start after an earlier one in the same
+  // process (the tests) must not find the old song's far pointers, which clean-up left behind.
+  arenaBase = static_cast<std::uint8_t*>(GET_POINTER_TO_DLL_DATA());
+  std::memset(&engineState(), 0, sizeof(EngineState));
+  const std::string directory = currentDirectory();
+  composeStartSettingsPath(directory.c_str());
+  const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();
+  const int engine = startEngine([&] {
+    SettingsImage image = startupSettings(screen.width, screen.height, directory.c_str());
+    readSettingsFile(settingsPath, image);
+    applySettings(image);
+  });
+  if (engine != 0) return 0;
+
+  // 11. The main window; its creation runs WM_CREATE.
+  ShellWindow procedure;
+  auto window = std::make_unique<QtMainWindow>(procedure, commandBuilt);
+  procedure.attach(*window);
+  backend.setWindow(window.get());
+  if (options.screenSize) window->setScreenSizeOverride(options.screenSize);
+  if (options.beforeCreate) options.beforeCreate(*window);
+  window->create(PROGRAM_TITLE, "MAIN_MENU", "VELMORA");
+
+  // 12. The recent files now live in the File menu; the help file lies beside the program.
+  std::memset(recentFileArea, 0, sizeof recentFileArea);
+  composeHelpPath(options.programFile.c_str());
+
+  // 13. Timer 1.
+  if (!procedure.startMainTimer()) {
+    backend.setWindow(nullptr);
+    window.reset();
+    stopEngine();
+    return 0;
+  }
+
+  // 14. Show; the double-click time; the accelerators.
+  window->show();
+  QApplication::setDoubleClickInterval(250);
+  window->loadAccelerators("VELMORA");
+
+  // 15. The message loop.
+  const int code = QApplication::exec();
+  backend.setWindow(nullptr);
+  if (!procedure.destroyed()) window->destroyWindow();
+  return code;
+}

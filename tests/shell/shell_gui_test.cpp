@@ -1,0 +1,393 @@
+// The program on the real Qt backend (offscreen), its boxes and dialogs answered by the scripted
+// windowing backend, its clock injected: start-up, the About box, the close question, the
+// settings file across two starts, and the start-up failures.
+//
+// The program runs its own message loop; a test drives it through steps run by a 1 ms timer
+// inside whatever loop is running (the program's or a modal dialog's), each step waiting for a
+// state before it acts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "engine/engine_interface.h"
+#include "engine/engine_state.h"
+#include "files/song_file.h"
+#include "model/name_tables.h"
+#include "model/song_settings.h"
+#include "platform/multimedia/loopback_backend.h"
+#include "platform/multimedia/multimedia.h"
+#include "platform/windowing/qt/qt_dialog.h"
+#include "platform/windowing/qt/qt_main_window.h"
+#include "platform/windowing/recent_files.h"
+#include "platform/windowing/window_title.h"
+#include "shell/about_box.h"
+#include "shell/program_state.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "tests/support/scripted_windowing.h"
+#include "views/layout_units.h"
+
+// The engine library's initialisation as the program links it, with a code the test can force:
+// the program's answer to an error is what is tested, whatever the library's cause would be.
+namespace {
+std::int16_t forcedInitCode = 0;
+}  // namespace
+
+extern "C" std::int16_t INIT_FUNC_IN_DLL() {
+  if (forcedInitCode != 0) return forcedInitCode;
+  using Init = std::int16_t (*)();
+  static const Init library = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "INIT_FUNC_IN_DLL"));
+  return library != nullptr ? library() : std::int16_t{1};
+}
+
+namespace {
+
+QApplication& application() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_shell_gui";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: it must outlive every static of the program's libraries.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+const char* const CLOSE_QUESTION = "Do you want to save your song before closing?";
+const char* const MIDI_SETUP = "Choose MIDI Setup from the Options menu to set up your MIDI interface!";
+
+class ShellGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    char pattern[] = "/tmp/vlm_shell_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_NE(getcwd(previousDir, sizeof previousDir), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    setInstanceLockPath((dir + "/velmora.lock").c_str());
+    qtTimerRefusals() = 0;
+  }
+  void TearDown() override {
+    setInstanceLockPath(nullptr);
+    qtTimerRefusals() = 0;
+    EXPECT_EQ(chdir(previousDir), 0);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+  }
+
+  // A step runs on every tick of the driver until it returns true.
+  void step(std::function<bool()> s) { steps.push_back(std::move(s)); }
+
+  // The box that follows the About box when the engine found no MIDI device chosen.
+  void expectMidiSetupMessage() {
+    if (sharedLoad(&engineState().deviceMissing) != 0)
+      windowing.expectBox(MIDI_SETUP, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  }
+  // Waits for the About box, moves the clock past its five seconds and waits until it is gone.
+  void passAboutBox() {
+    step([this] {
+      if (runningAboutBox() == nullptr) return false;
+      expectMidiSetupMessage();
+      return true;
+    });
+    step([this] {
+      now += ABOUT_AUTO_CLOSE_MS + 10;
+      return true;
+    });
+    step([] { return runningAboutBox() == nullptr; });
+  }
+  void closeWindow() {
+    step([this] {
+      window->close();
+      return true;
+    });
+  }
+
+  // Runs the program with the queued steps; returns its exit code. The window is seen through
+  // `window` while it runs.
+  int run(std::string commandLine = {}) {
+    StartOptions options;
+    options.programFile = dir + "/velmora";
+    options.commandLine = std::move(commandLine);
+    options.screenSize = screen;
+    options.keepInstalledBackend = true;
+    options.beforeCreate = [this](QtMainWindow& w) {
+      window = &w;
+      w.setClock([this] { return now; });
+      if (fontMetrics) w.setWindowFontMetricsOverride(fontMetrics);
+      if (afterEngine) afterEngine();
+    };
+    QTimer driver;
+    int ticks = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      if (++ticks > 10000) {  // a step that never comes true: end the program rather than hang
+        ADD_FAILURE() << "the program did not reach the state a step waits for";
+        driver.stop();
+        if (QWidget* modal = QApplication::activeModalWidget())
+          if (auto* d = qobject_cast<QDialog*>(modal)) d->done(2);
+        if (window != nullptr) window->destroyWindow();
+        return;
+      }
+      while (!steps.empty() && steps.front()()) steps.pop_front();
+    });
+    driver.start(1);
+    const int code = runVelmora(options);
+    driver.stop();
+    EXPECT_TRUE(steps.empty()) << steps.size() << " steps were not reached";
+    steps.clear();
+    window = nullptr;
+    return code;
+  }
+
+  ScriptedWindowing windowing;
+  std::string dir;
+  char previousDir[4096] = {};
+  std::deque<std::function<bool()>> steps;
+  QtMainWindow* window = nullptr;
+  std::int32_t now = 100000;
+  Size screen{1024, 768};
+  std::optional<TextMetrics> fontMetrics;
+  std::function<void()> afterEngine;
+};
+
+TEST_F(ShellGui, StartsWithoutADefaultSongAsUntitledAndEndsOnNo) {
+  std::string freeEvents;
+  step([&] {
+    if (runningAboutBox() == nullptr) return false;
+    auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return false;
+    if (auto* label = qobject_cast<QLabel*>(dialog->control(ABOUT_FREE_EVENTS)))
+      freeEvents = label->text().toStdString();
+    EXPECT_EQ(freeEvents, std::to_string(sharedLoad(&engineState().freeChunks) * 32));
+    EXPECT_NE(freeEvents, "0") << "the pool has free chunks after the start";
+    return true;
+  });
+  passAboutBox();
+  step([&] {
+    EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
+    EXPECT_STREQ(songFileName, "UNTITLED.SNG");
+    EXPECT_EQ(zoomProgram, 2) << "a 1024-pixel screen chooses zoom program 2";
+    EXPECT_FALSE(window->menuItemEnabled(1101)) << "a command without its handler is grayed";
+    EXPECT_TRUE(window->menuItemEnabled(1120));
+    EXPECT_TRUE(window->menuItemChecked(3311)) << "double clicks are allowed by default";
+    EXPECT_TRUE(window->menuItemChecked(3312));
+    EXPECT_FALSE(window->menuItemChecked(3309));
+    EXPECT_EQ(window->menus().item(101)->text().toStdString(), programName(0));
+    EXPECT_EQ(window->menus().item(228)->text().toStdString(), programName(127));
+    EXPECT_TRUE(window->hasTimer(1));
+    const QImage shot = window->screenshot();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(VLM_SCREENSHOT_PATH));
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(access((dir + "/VELMORA.SET").c_str(), F_OK), 0) << "the settings are written at the close";
+}
+
+TEST_F(ShellGui, TheAboutBoxClosesItselfOnceFiveSecondsHavePassed) {
+  int ticksAtStep = 0;
+  step([&] {
+    if (runningAboutBox() == nullptr) return false;
+    expectMidiSetupMessage();
+    now += ABOUT_AUTO_CLOSE_MS - 1;
+    ticksAtStep = runningAboutBox()->ticks();
+    return true;
+  });
+  step([&] {
+    // Three ticks of the box's timer at 4999 ms: it stays.
+    const AboutBox* box = runningAboutBox();
+    EXPECT_NE(box, nullptr) << "closed before five seconds";
+    if (box == nullptr) return true;
+    if (box->ticks() < ticksAtStep + 3) return false;
+    now += 1;
+    return true;
+  });
+  step([] { return runningAboutBox() == nullptr; });
+  step([&] {
+    EXPECT_EQ(aboutAutoClose, 0) << "the box closed itself with OK";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellGui, TheCloseQuestionKeepsTheProgramOnCancelAndOnACancelledSave) {
+  passAboutBox();
+  step([&] {
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::Cancel);
+    window->close();
+    EXPECT_FALSE(window->isDestroyed()) << "Cancel";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::Yes);
+    windowing.expectSaveDialog(std::nullopt);
+    window->close();
+    EXPECT_FALSE(window->isDestroyed()) << "Yes, then the save dialog cancelled";
+    EXPECT_NE(access((dir + "/VELMORA.SET").c_str(), F_OK), 0) << "nothing written yet";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    window->close();
+    EXPECT_TRUE(window->isDestroyed()) << "No";
+    return true;
+  });
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellGui, ASongSavedAsDefaultIsLoadedAtTheNextStart) {
+  passAboutBox();
+  step([&] {
+    songSettings().songTempo = 9000;
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::Yes);
+    windowing.expectSaveDialog(dir + "/DEFAULT.SNG");
+    window->close();
+    EXPECT_TRUE(window->isDestroyed());
+    return true;
+  });
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(access((dir + "/DEFAULT.SNG").c_str(), F_OK), 0);
+
+  songSettings().songTempo = 12000;
+  passAboutBox();
+  step([&] {
+    EXPECT_EQ(windowTitle(), "Velmora - DEFAULT.SNG");
+    EXPECT_STREQ(songFileName, "DEFAULT.SNG");
+    EXPECT_EQ(songSettings().songTempo, 9000);
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellGui, ASongOnTheCommandLineThatIsNoSongStartsUntitled) {
+  {
+    FILE* f = std::fopen((dir + "/lyrics.KAR").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("MThd", f);
+    std::fclose(f);
+  }
+  passAboutBox();
+  step([&] {
+    EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(dir + "/lyrics.KAR"), 0);
+}
+
+TEST_F(ShellGui, TheSettingsWrittenAtTheCloseComeBackAtTheNextStart) {
+  fontMetrics = TextMetrics{16, 7, 0};
+  passAboutBox();
+  step([&] {
+    window->menus().item(3228)->trigger();  // zoom program 0: 640 x 480, centred
+    EXPECT_EQ(zoomProgram, 0);
+    window->moveWindow(50, 60, 900, 700);
+    window->menus().item(3311)->trigger();  // double clicks off
+    addRecentFile("/music/third.SNG");
+    addRecentFile("/music/second.mid");
+    addRecentFile("/music/first.SNG");
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    window->close();
+    return true;
+  });
+  EXPECT_EQ(run(), 0);
+
+  resetWindowingState();
+  zoomProgram = -1;
+  passAboutBox();
+  step([&] {
+    const Rect r = window->windowRect();
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(r.bottom - r.top, 700);
+    EXPECT_EQ(zoomProgram, 0);
+    EXPECT_EQ(unitW, 8) << "average width 7 + 1";
+    EXPECT_EQ(unitH, 16);
+    EXPECT_FALSE(window->menuItemChecked(3311));
+    EXPECT_FALSE(preferences().allowDoubleClicks);
+    EXPECT_EQ(recentCount(), 3);
+    if (recentCount() == 3) {
+      EXPECT_EQ(recentFiles().path(0), "/music/first.SNG");
+      EXPECT_EQ(recentFiles().path(1), "/music/second.mid");
+      EXPECT_EQ(recentFiles().path(2), "/music/third.SNG");
+    }
+    QAction* top = window->menus().item(3801);
+    EXPECT_NE(top, nullptr);
+    if (top != nullptr) {
+      EXPECT_EQ(top->text().toStdString(), "&1  /music/first.SNG");
+    }
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellGui, ASecondProgramIsRefused) {
+  // The lock as another running program holds it.
+  const int other = open((dir + "/velmora.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  windowing.expectBox("VELMORA is already running!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  bool windowMade = false;
+  afterEngine = [&] { windowMade = true; };
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(windowMade);
+  close(other);
+}
+
+TEST_F(ShellGui, EngineErrorsEndTheStartWithTheirMessages) {
+  struct Case {
+    int code;
+    const char* text;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      // The library itself fails: no timer capabilities.
+      {7, "Error 7\nYou need to install\nthe Multimedia Timer driver\nin the Control Panel!",
+       [] { setLoopbackTimerCapsFailure(true); }},
+      {8, "Error 8\nYou need to install\nthe Multimedia Timer driver\nin the Control Panel!",
+       [] { setLoopbackTimerStartFailure(true); }},
+      // The input name table cannot be had (no switch of the library reaches that far).
+      {6, "Error 6\nCan't allocate memory!", [] { forcedInitCode = 6; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+    c.arrange();
+    windowing.expectBox(c.text, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+    bool windowMade = false;
+    afterEngine = [&] { windowMade = true; };
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(windowMade);
+    windowing.checkAllConsumed();
+    forcedInitCode = 0;
+    ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+  }
+}
+
+TEST_F(ShellGui, WithoutTimerOneRetryTriesAgainAndCancelEndsTheStart) {
+  qtTimerRefusals() = 2;
+  windowing.expectBox("Too many clocks or timers!", BoxIcon::Exclamation, BoxButtons::RetryCancel, BoxAnswer::Retry);
+  windowing.expectBox("Too many clocks or timers!", BoxIcon::Exclamation, BoxButtons::RetryCancel, BoxAnswer::Cancel);
+  EXPECT_EQ(run(), 0);
+  windowing.checkAllConsumed();
+}
+
+}  // namespace

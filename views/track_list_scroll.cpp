@@ -1,0 +1,19 @@
+#include "views/track_list_scroll.h"
+
+#include "views/panel_field.h"
+
+int firstVisibleTrack = 0;
+
+int scrolledFirstTrack(int first, ScrollRequest request) {
+  int next = first;
+  switch (request) {
+    case ScrollRequest::LineUp: next = first - 1; break;
+    case ScrollRequest::LineDown: next = first + 1; break;
+    case ScrollRequest::PageUp: next = first - 8; break;
+    case ScrollRequest::PageDown: next = first + 8; break;
+    case ScrollRequest::Top: next = 0; break;
+    case ScrollRequest::Bottom: next = TRACK_SCROLL_MAX; break;
+    case ScrollRequest::Thumb: break;  // dragging the thumb is not one of the track list's requests
+  }
+  return clampValue(next, 0, TRACK_SCROLL_MAX);
+}
