@@ -36,12 +36,12 @@ TEST_F(PoolTest, BlockCountIsClampedAndEveryChunkIsFree) {
   for (const Case& c : cases) {
     engineState().memBlocksWanted = static_cast<std::int16_t>(c.wanted);
     ASSERT_EQ(buildPool(), 0) << c.wanted;
-    EXPECT_EQ(engineState().memBlocksWanted, c.blocks) << c.wanted;
-    EXPECT_EQ(engineState().memBlocksFree, available) << c.wanted;
+    EXPECT_EQ(+engineState().memBlocksWanted, c.blocks) << c.wanted;
+    EXPECT_EQ(+engineState().memBlocksFree, available) << c.wanted;
     EXPECT_EQ(poolBlockCount(), c.blocks) << c.wanted;
-    EXPECT_EQ(engineState().freeChunks, c.blocks * CHUNKS_PER_BLOCK) << c.wanted;
+    EXPECT_EQ(+engineState().freeChunks, c.blocks * CHUNKS_PER_BLOCK) << c.wanted;
     EXPECT_EQ(engineState().freeChunks * 32, c.blocks * 10240) << "free events shown";
-    EXPECT_EQ(engineState().recStart, engineState().freeFirst + FIRST_EVENT_OFFSET);
+    EXPECT_EQ(+engineState().recStart, engineState().freeFirst + FIRST_EVENT_OFFSET);
     EXPECT_EQ(getKind(endSentinel()), END);
     EXPECT_TRUE(freeChainIsValid()) << c.wanted;
     freePool();
@@ -68,7 +68,7 @@ TEST_F(PoolTest, ChunksAreLinkedInBlockOrderAcrossBlocks) {
     prev = c;
   }
   EXPECT_EQ(n, 3 * CHUNKS_PER_BLOCK);
-  EXPECT_EQ(prev, st.freeLast);
+  EXPECT_EQ(prev, +st.freeLast);
 }
 
 TEST_F(PoolTest, RefusedBlocksShrinkThePoolQuietlyOrFailItWithCode2) {
@@ -82,8 +82,8 @@ TEST_F(PoolTest, RefusedBlocksShrinkThePoolQuietlyOrFailItWithCode2) {
     EXPECT_EQ(buildPool(), c.result) << c.allowed;
     globalSetRefuseAfter(-1);
     EXPECT_EQ(poolBlockCount(), c.blocks) << c.allowed;
-    EXPECT_EQ(engineState().memBlocksWanted, 5) << "still the number asked for";
-    EXPECT_EQ(engineState().freeChunks, c.blocks * CHUNKS_PER_BLOCK);
+    EXPECT_EQ(+engineState().memBlocksWanted, 5) << "still the number asked for";
+    EXPECT_EQ(+engineState().freeChunks, c.blocks * CHUNKS_PER_BLOCK);
     if (c.blocks > 0) {
       EXPECT_TRUE(freeChainIsValid()) << c.allowed;
     }
@@ -97,8 +97,8 @@ TEST_F(PoolTest, FewerFreeFramesThanWantedLimitTheCount) {
   while (globalCompact() / POOL_BLOCK_SIZE > 2) held.push_back(globalAlloc(100, false));
   engineState().memBlocksWanted = 10;
   ASSERT_EQ(buildPool(), 0);
-  EXPECT_EQ(engineState().memBlocksFree, 2);
-  EXPECT_EQ(engineState().memBlocksWanted, 2);
+  EXPECT_EQ(+engineState().memBlocksFree, 2);
+  EXPECT_EQ(+engineState().memBlocksWanted, 2);
   EXPECT_EQ(poolBlockCount(), 2);
   freePool();
   for (std::uint16_t s : held) globalFree(s);

@@ -60,20 +60,20 @@ TEST_F(ChainEditTest, InsertWithEndInSlot32TakesTheLastFreeChunkAndRemovingGives
   const FarPtr chunk1 = track().firstEvent - FIRST_EVENT_OFFSET;
   const FarPtr backOfFree = engineState().freeLast;
   const FarPtr beforeBack = getLink(backOfFree);
-  ASSERT_EQ(track().chunkCount, 1);
+  ASSERT_EQ(+track().chunkCount, 1);
 
   EXPECT_EQ(insertAt(5, controller(145, 0, 1, 1)), 1);
   EXPECT_EQ(getLink(chunk1 + LINK_NEXT_OFFSET), backOfFree) << "the chunk from the back is linked behind";
   EXPECT_EQ(getLink(backOfFree), chunk1);
-  EXPECT_EQ(engineState().freeLast, beforeBack);
+  EXPECT_EQ(+engineState().freeLast, beforeBack);
   EXPECT_EQ(trackEnd(track().firstEvent), backOfFree + FIRST_EVENT_OFFSET) << "END moved into its slot 1";
   EXPECT_EQ(decodeChain(track().firstEvent), model);
   EXPECT_TRUE(poolIsConsistent());
 
   EXPECT_EQ(removeAt(0), 1) << "the second chunk is empty again";
-  EXPECT_EQ(engineState().freeLast, backOfFree);
+  EXPECT_EQ(+engineState().freeLast, backOfFree);
   EXPECT_EQ(getLink(chunk1 + LINK_NEXT_OFFSET), 0u);
-  EXPECT_EQ(track().chunkCount, 1);
+  EXPECT_EQ(+track().chunkCount, 1);
   EXPECT_EQ(decodeChain(track().firstEvent), model);
   EXPECT_TRUE(poolIsConsistent());
 }
@@ -88,7 +88,7 @@ TEST_F(ChainEditTest, InsertAndRemoveAtEveryPlaceOfAThreeChunkChain) {
     const int chunksBefore = track().chunkCount;
     const int took = insertAt(c.index, controller(c.index < c.length ? 100 + 10 * c.index : 100000, 0, 2, 9));
     EXPECT_EQ(took, (c.length + 1) % 32 == 0 ? 1 : 0) << c.length << "/" << c.index;
-    EXPECT_EQ(track().chunkCount, chunksBefore + took);
+    EXPECT_EQ(+track().chunkCount, chunksBefore + took);
     EXPECT_EQ(decodeChain(track().firstEvent), model) << c.length << "/" << c.index;
     EXPECT_TRUE(poolIsConsistent()) << c.length << "/" << c.index;
 
@@ -106,7 +106,7 @@ TEST_F(ChainEditTest, RemovingEveryEventLeavesAnEmptyOneChunkChain) {
     ASSERT_TRUE(poolIsConsistent()) << model.size() << " left";
   }
   EXPECT_EQ(getKind(track().firstEvent), END);
-  EXPECT_EQ(track().chunkCount, 1);
+  EXPECT_EQ(+track().chunkCount, 1);
   EXPECT_EQ(removeSlot(track().firstEvent), 0) << "removing the END changes nothing";
   EXPECT_EQ(getKind(track().firstEvent), END);
   EXPECT_TRUE(poolIsConsistent());
@@ -118,7 +118,7 @@ TEST_F(ChainEditTest, InsertNeverTakesTheLastFreeChunk) {
   EngineState& st = engineState();
   std::vector<EventSlot> filler(32 * (st.freeChunks - 2), toSlots(controller(1, 0, 1, 1))[0]);
   const BuiltChain scratch = buildRawChain(filler);
-  ASSERT_EQ(st.freeChunks, 1);
+  ASSERT_EQ(+st.freeChunks, 1);
   const std::vector<ChainEvent> before = decodeChain(track().firstEvent);
   EXPECT_EQ(insertSlot(track().firstEvent), -1);
   EXPECT_EQ(decodeChain(track().firstEvent), before);

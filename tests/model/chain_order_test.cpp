@@ -204,7 +204,7 @@ TEST_F(ChainOrderTest, MergeThatRunsOutOfChunksReportsItAndDetachesNothing) {
   const FarPtr freeFirst = engineState().freeFirst;
   FarPtr write = beginChain();
   EXPECT_EQ(mergeChains(a.first, b.first, write), 0);
-  EXPECT_EQ(engineState().freeFirst, freeFirst);
+  EXPECT_EQ(+engineState().freeFirst, freeFirst);
   EXPECT_TRUE(poolIsConsistent({a.first, b.first}));
 }
 

@@ -21,13 +21,13 @@ TEST_F(EnginePauseTest, OnlyThePauseThatStoppedTheEngineResumesIt) {
   st.stopped = 0;
   const int outer = pauseForEdit();
   EXPECT_EQ(outer, 1);
-  EXPECT_EQ(st.stopped, 1);
+  EXPECT_EQ(+st.stopped, 1);
   const int inner = pauseForEdit();  // nested edit
   EXPECT_EQ(inner, 0);
   resumeAfterEdit(inner);
-  EXPECT_EQ(st.stopped, 1) << "the inner edit must not restart the engine";
+  EXPECT_EQ(+st.stopped, 1) << "the inner edit must not restart the engine";
   resumeAfterEdit(outer);
-  EXPECT_EQ(st.stopped, 0);
+  EXPECT_EQ(+st.stopped, 0);
 }
 
 TEST_F(EnginePauseTest, WaitsUntilTheTimerPassIsOver) {
@@ -56,6 +56,6 @@ TEST_F(EnginePauseTest, GivesUpOnATimerPassThatNeverEnds) {
   st.stopped = 0;
   st.timerBusy = 1;
   EXPECT_EQ(pauseForEdit(), 1);
-  EXPECT_EQ(st.stopped, 1);
+  EXPECT_EQ(+st.stopped, 1);
   st.timerBusy = 0;
 }

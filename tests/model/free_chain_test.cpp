@@ -22,12 +22,12 @@ TEST_F(FreeChainTest, WritingToTheEndOfAChunkStepsIntoSlot1OfTheNext) {
   const FarPtr second = getLink(first + LINK_NEXT_OFFSET);
   FarPtr pos = beginChain();
   EXPECT_EQ(pos, first + FIRST_EVENT_OFFSET);
-  EXPECT_EQ(st.writeChunk, first);
+  EXPECT_EQ(+st.writeChunk, first);
   for (int i = 0; i < 31; ++i) pos = advanceWrite(pos);
   EXPECT_EQ(pos, first + LAST_DATA_SLOT_OFFSET);
   pos = advanceWrite(pos);
   EXPECT_EQ(pos, second + FIRST_EVENT_OFFSET) << "never the LINK_NEXT slot";
-  EXPECT_EQ(st.writeChunk, second);
+  EXPECT_EQ(+st.writeChunk, second);
 }
 
 TEST_F(FreeChainTest, BuildDetachCountAndReleaseKeepThePoolWhole) {
@@ -40,25 +40,25 @@ TEST_F(FreeChainTest, BuildDetachCountAndReleaseKeepThePoolWhole) {
   ASSERT_EQ(terminateChain(pos), 1);
   const FarPtr last = st.writeChunk;
   detachChain();
-  EXPECT_EQ(st.recStart, st.freeFirst + FIRST_EVENT_OFFSET);
+  EXPECT_EQ(+st.recStart, st.freeFirst + FIRST_EVENT_OFFSET);
   EXPECT_EQ(getLink(st.freeFirst), 0u);
   countChain(last, 2, 5);
   TrackRecord& tr = trackRecord(2, 5);
   tr.firstEvent = tr.playEvent = start;
   tr.hasData = 1;
-  EXPECT_EQ(tr.chunkCount, 2);
-  EXPECT_EQ(st.freeChunks, before - 2);
+  EXPECT_EQ(+tr.chunkCount, 2);
+  EXPECT_EQ(+st.freeChunks, before - 2);
   EXPECT_TRUE(poolIsConsistent());
 
   // Released chunks go to the back, new chains come from the front: the same size fits again.
   releaseChain(tr.firstEvent, tr.chunkCount);
   tr.hasData = 0;
   tr.chunkCount = 0;
-  EXPECT_EQ(st.freeLast, last);
-  EXPECT_EQ(st.freeChunks, before);
+  EXPECT_EQ(+st.freeLast, last);
+  EXPECT_EQ(+st.freeChunks, before);
   EXPECT_TRUE(poolIsConsistent());
   installRawTrack(2, 5, std::vector<EventSlot>(40, anEvent(1)));
-  EXPECT_EQ(trackRecord(2, 5).chunkCount, 2);
+  EXPECT_EQ(+trackRecord(2, 5).chunkCount, 2);
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -84,12 +84,12 @@ TEST_F(FreeChainTest, TerminateNeverUsesTheLastFreeChunk) {
     if (c.result == 1) {
       const FarPtr last = st.writeChunk;
       detachChain();
-      EXPECT_EQ(st.freeChunks, 320) << "detaching leaves the count to countChain";
+      EXPECT_EQ(+st.freeChunks, 320) << "detaching leaves the count to countChain";
       countChain(last, 0, 0);
       TrackRecord& tr = trackRecord(0, 0);
       tr.firstEvent = freeFirst + FIRST_EVENT_OFFSET;
       tr.hasData = 1;
-      EXPECT_EQ(st.freeChunks, 1) << c.name;
+      EXPECT_EQ(+st.freeChunks, 1) << c.name;
       EXPECT_TRUE(poolIsConsistent()) << c.name;
       releaseTestTrack(0, 0);
     }
@@ -105,8 +105,8 @@ TEST_F(FreeChainTest, TakeChunkServesTheBackAndRefusesTheLastFreeChunk) {
   EXPECT_EQ(c, back);
   EXPECT_EQ(getLink(c), 0u);
   EXPECT_EQ(getLink(c + LINK_NEXT_OFFSET), 0u);
-  EXPECT_EQ(st.freeLast, beforeBack);
-  EXPECT_EQ(st.freeChunks, 319);
+  EXPECT_EQ(+st.freeLast, beforeBack);
+  EXPECT_EQ(+st.freeChunks, 319);
   setKind(c + FIRST_EVENT_OFFSET, END);
   EXPECT_TRUE(poolIsConsistent({c + FIRST_EVENT_OFFSET}));
 
@@ -116,8 +116,8 @@ TEST_F(FreeChainTest, TakeChunkServesTheBackAndRefusesTheLastFreeChunk) {
     ASSERT_NE(taken.back(), 0u);
   }
   EXPECT_EQ(takeChunk(), 0u);
-  EXPECT_EQ(st.freeChunks, 1);
-  EXPECT_EQ(st.freeFirst, st.freeLast);
+  EXPECT_EQ(+st.freeChunks, 1);
+  EXPECT_EQ(+st.freeFirst, +st.freeLast);
   for (FarPtr t : taken) {
     setKind(t + FIRST_EVENT_OFFSET, END);
     releaseChain(t + FIRST_EVENT_OFFSET, 1);

@@ -46,15 +46,15 @@ TEST_F(TrackMergeTest, MergeWithoutFreezeInterleavesSourceFirstAndEmptiesTheSour
   ASSERT_EQ(mergeTrackInto(3, 5, 1, 2, false), 1);
   EXPECT_EQ(decodeChain(d.firstEvent),
             (std::vector<ChainEvent>{dst[0], src[0], dst[1], src[1], src[2], dst[2]}));
-  EXPECT_EQ(d.playEvent, d.firstEvent);
-  EXPECT_EQ(d.hasData, 1);
+  EXPECT_EQ(+d.playEvent, +d.firstEvent);
+  EXPECT_EQ(+d.hasData, 1);
   EXPECT_EQ(std::string(d.name), "drums     ");
-  EXPECT_EQ(d.mute, 0) << "released like any track";
-  EXPECT_EQ(d.channel, 9);
+  EXPECT_EQ(+d.mute, 0) << "released like any track";
+  EXPECT_EQ(+d.channel, 9);
   const TrackRecord& s = trackRecord(3, 5);
-  EXPECT_EQ(s.hasData, 0);
-  EXPECT_EQ(s.chunkCount, 0);
-  EXPECT_EQ(s.transpose, 4);
+  EXPECT_EQ(+s.hasData, 0);
+  EXPECT_EQ(+s.chunkCount, 0);
+  EXPECT_EQ(+s.transpose, 4);
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -81,10 +81,10 @@ TEST_F(TrackMergeTest, FreezeAppliesEachTracksParametersToItsOwnEvents) {
                                            controller(3190, 3, 1, 5),
                                            noteOff(3305, 4, 70),
                                        }));
-  EXPECT_EQ(d.channel, 16);
-  EXPECT_EQ(d.compress, 0);
-  EXPECT_EQ(d.delay, 0);
-  EXPECT_EQ(d.port, 0);
+  EXPECT_EQ(+d.channel, 16);
+  EXPECT_EQ(+d.compress, 0);
+  EXPECT_EQ(+d.delay, 0);
+  EXPECT_EQ(+d.port, 0);
   EXPECT_EQ(std::string(d.name), "keys      ");
   EXPECT_TRUE(poolIsConsistent());
 }
@@ -98,8 +98,8 @@ TEST_F(TrackMergeTest, FreezeKeepsChannelsAloneWhenTheyAgreeAndMovesADifferingPo
   trackRecord(0, 1).port = 1;
   ASSERT_EQ(mergeTrackInto(0, 0, 0, 1, true), 1);
   EXPECT_EQ(decodeChain(trackRecord(0, 1).firstEvent), (std::vector<ChainEvent>{on(10, 0, 60, 100), on(20, 1, 61, 100)}));
-  EXPECT_EQ(trackRecord(0, 1).channel, 7);
-  EXPECT_EQ(trackRecord(0, 1).port, 0);
+  EXPECT_EQ(+trackRecord(0, 1).channel, 7);
+  EXPECT_EQ(+trackRecord(0, 1).port, 0);
 }
 
 TEST_F(TrackMergeTest, IntoAnEmptyTrackTheSourceMovesOver) {
@@ -107,7 +107,7 @@ TEST_F(TrackMergeTest, IntoAnEmptyTrackTheSourceMovesOver) {
   installTrack(17, 23, src);
   ASSERT_EQ(mergeTrackInto(17, 23, 16, 0, false), 1);
   EXPECT_EQ(decodeChain(trackRecord(16, 0).firstEvent), src);
-  EXPECT_EQ(trackRecord(17, 23).hasData, 0);
+  EXPECT_EQ(+trackRecord(17, 23).hasData, 0);
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -121,7 +121,7 @@ TEST_F(TrackMergeTest, RefusalsChangeNothing) {
   ASSERT_LT(freeBefore, 151 + 151 + 2);
   EXPECT_EQ(mergeTrackInto(0, 0, 0, 1, true), 0) << "not enough memory";
   EXPECT_EQ(mergeTrackInto(0, 2, 0, 2, true), 0) << "same track";
-  EXPECT_EQ(engineState().freeChunks, freeBefore);
+  EXPECT_EQ(+engineState().freeChunks, freeBefore);
   EXPECT_EQ(decodeChain(trackRecord(0, 0).firstEvent), big);
   EXPECT_EQ(decodeChain(trackRecord(0, 2).firstEvent), (std::vector<ChainEvent>{on(1, 0, 1, 1)}));
   EXPECT_TRUE(poolIsConsistent());
@@ -133,6 +133,6 @@ TEST_F(TrackMergeTest, RestartsTheEngineOnlyWhenItPausedIt) {
     installTrack(0, 1, {on(20, 0, 61, 100)});
     engineState().stopped = stopped;
     ASSERT_EQ(mergeTrackInto(0, 0, 0, 1, false), 1);
-    EXPECT_EQ(engineState().stopped, stopped);
+    EXPECT_EQ(+engineState().stopped, stopped);
   }
 }

@@ -5,6 +5,10 @@
 // the engine stopped, allocates a zeroed pattern table (trackTable) and the arrangement list
 // (arrangement points at its entry 0, 30 bytes in). tearDownTestSong frees all of it, so tests can
 // run one after another in one process. TestSongFixture does both around each test.
+//
+// The shared records are packed, and gtest's comparisons take their arguments by reference: compare
+// a copy of a field, EXPECT_EQ(+engineState().freeLast, x), or the sanitizer build reports a
+// misaligned reference.
 #pragma once
 
 #include <gtest/gtest.h>
