@@ -1,0 +1,250 @@
+// The Qt backend's pieces on their own: the drawing context's pixel conventions on an image,
+// keys as virtual keys and the accelerator table, menus from the resources, and a dialog built
+// from its template.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "platform/windowing/qt/qt_dialog.h"
+#include "platform/windowing/qt/qt_draw_context.h"
+#include "platform/windowing/qt/qt_keys.h"
+#include "platform/windowing/qt/qt_menus.h"
+#include "platform/windowing/qt/qt_pictures.h"
+#include "resources/accelerators.h"
+#include "resources/virtual_keys.h"
+
+namespace {
+
+QApplication& application() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_qt_backend";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class QtDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    image = QImage(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    painter = std::make_unique<QPainter>(&image);
+    dc.begin(painter.get());
+  }
+  QRgb at(int x, int y) {
+    painter->end();
+    const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+    painter->begin(&image);
+    dc.begin(painter.get());
+    return c;
+  }
+  // Pixels of `colour` in the area x0..x1-1, y0..y1-1.
+  int count(QRgb colour, int x0, int y0, int x1, int y1) {
+    painter->end();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+    painter->begin(&image);
+    dc.begin(painter.get());
+    return n;
+  }
+  QImage image;
+  std::unique_ptr<QPainter> painter;
+  QtDrawingResources resources;
+  QtDrawContext dc{resources};
+};
+
+TEST_F(QtDrawing, RectanglesCoverLeftToRightMinusOne) {
+  dc.selectBrush(BRUSH_LIGHT_GREY);
+  dc.rectangle({10, 10, 20, 20});
+  EXPECT_EQ(at(10, 10), 0x000000u) << "outline on the first pixel";
+  EXPECT_EQ(at(19, 19), 0x000000u) << "and on the last";
+  EXPECT_EQ(at(15, 15), 0xC0C0C0u) << "filled inside";
+  EXPECT_EQ(at(20, 15), 0xFFFFFFu) << "right edge excluded";
+  EXPECT_EQ(at(15, 20), 0xFFFFFFu) << "bottom edge excluded";
+
+  dc.fillRect({0, 0, 5, 5}, BRUSH_GREEN);
+  EXPECT_EQ(at(4, 4), 0x008040u);
+  EXPECT_EQ(at(5, 4), 0xFFFFFFu);
+  dc.invertRect({0, 0, 2, 2});
+  EXPECT_EQ(at(1, 1), 0xFF7FBFu) << "inverted green";
+}
+
+TEST_F(QtDrawing, TheGreyArcIsTheUpperLeftHalf) {
+  dc.selectPen(PEN_GREY);
+  dc.arc({0, 0, 40, 40}, {0, 40}, {40, 0});
+  EXPECT_GT(count(0x808080, 0, 0, 16, 16), 10) << "the upper-left quarter";
+  EXPECT_EQ(count(0x808080, 24, 24, 40, 40), 0) << "nothing in the lower-right quarter";
+}
+
+TEST_F(QtDrawing, RightAlignedTextEndsAtX) {
+  dc.setTextAlign(TextAlign::Right);
+  dc.setTransparent(true);
+  dc.textOut(30, 5, "88");
+  const auto ink = [&](int x0, int x1) { return (x1 - x0) * 40 - count(0xFFFFFF, x0, 0, x1, 40); };
+  EXPECT_GT(ink(0, 30), 0);
+  EXPECT_EQ(ink(30, 40), 0) << "nothing right of x";
+  EXPECT_GT(ink(25, 30), 0) << "the text ends at x";
+}
+
+QKeyEvent keyEvent(int key, Qt::KeyboardModifiers mods, bool repeat = false, quint32 scanCode = 0) {
+  return QKeyEvent(QEvent::KeyPress, key, mods, scanCode, 0, 0, QString(), repeat);
+}
+
+TEST(QtKeys, QtKeysBecomeVirtualKeysWithTheirKeyData) {
+  application();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    quint32 scanCode;
+    std::uint16_t vk;
+    std::uint32_t data;
+  };
+  const Case cases[] = {
+      {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, 0, 'O', 0},
+      {Qt::Key_NumberSign, Qt::ShiftModifier, 12, '3', 0},   // Shift+3 by its key code
+      {Qt::Key_ParenLeft, Qt::ShiftModifier, 0, '9', 0},     // and by its US symbol
+      {Qt::Key_Enter, Qt::KeypadModifier, 0, KEY_RETURN, KEY_DATA_EXTENDED},
+      {Qt::Key_Return, Qt::NoModifier, 0, KEY_RETURN, 0},
+      {Qt::Key_Plus, Qt::KeypadModifier, 0, KEY_ADD, 0},
+      {Qt::Key_0, Qt::KeypadModifier, 0, KEY_NUMPAD0, 0},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, 0, KEY_MULTIPLY, 0},
+      {Qt::Key_F12, Qt::NoModifier, 0, KEY_F12, 0},
+      {Qt::Key_Backspace, Qt::AltModifier, 0, KEY_BACK, 0},
+  };
+  for (const Case& c : cases) {
+    const QKeyEvent e = keyEvent(c.key, c.mods, false, c.scanCode);
+    const VirtualKeyPress p = virtualKeyOf(e);
+    EXPECT_EQ(p.key, c.vk) << c.key;
+    EXPECT_EQ(p.keyData, c.data) << c.key;
+  }
+  const VirtualKeyPress held = virtualKeyOf(keyEvent(Qt::Key_Plus, Qt::KeypadModifier, true));
+  EXPECT_EQ(held.keyData, KEY_DATA_REPEAT);
+}
+
+TEST(Accelerators, AKeyMatchesOnlyWithExactlyItsModifiers) {
+  const auto table = findAccelerators("VELMORA");
+  ASSERT_FALSE(table.empty());
+  EXPECT_TRUE(findAccelerators("OTHER").empty());
+  struct Case {
+    std::uint16_t key;
+    bool shift, ctrl, alt;
+    std::uint16_t command;
+  };
+  const Case cases[] = {
+      {'D', false, false, false, 2105}, {'D', true, false, false, 3108}, {'D', false, true, false, 0},
+      {'O', false, false, false, 3103}, {'O', false, true, false, 1101}, {'O', true, true, false, 1105},
+      {'S', true, true, false, 1106},   {'S', true, false, false, 3101}, {'S', false, true, false, 1102},
+      {KEY_BACK, false, false, true, 2108}, {KEY_BACK, false, false, false, 0},
+      {'Q', false, true, false, 1},     {'R', false, false, false, 3110}, {'R', true, false, false, 3111},
+      {'P', false, false, false, 0},    {'3', true, false, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(translateAccelerator(table, c.key, c.shift, c.ctrl, c.alt), c.command)
+        << char(c.key) << " shift " << c.shift << " ctrl " << c.ctrl << " alt " << c.alt;
+}
+
+TEST(QtMenus, TheMainMenuCarriesEveryCommandAndGraysTheUnbuilt) {
+  application();
+  std::vector<int> chosen;
+  QtMenus menus([](int command) { return command != 1101; }, [&](int command) { chosen.push_back(command); });
+  QMenuBar bar;
+  ASSERT_TRUE(menus.buildBar(bar, "MAIN_MENU"));
+  EXPECT_FALSE(menus.buildBar(bar, "NO_MENU"));
+  const std::pair<int, const char*> items[] = {
+      {1101, "&Load Song...\tCtrl+O"}, {1, "&Quit...\tCtrl+Q"},
+      {3211, "&Internal"},             {3233, "&6  1600*1200"},
+      {3312, "R&emember File Paths"},  {1111, "&Using Help"},
+      {3110, "By &Note Number \tR"},   {2109, "&Mirror Pitches...\tShift+V"},
+  };
+  for (auto [command, text] : items) {
+    ASSERT_NE(menus.item(command), nullptr) << command;
+    EXPECT_EQ(menus.item(command)->text().toStdString(), text);
+  }
+  EXPECT_FALSE(menus.enabled(1101));
+  EXPECT_TRUE(menus.enabled(1102));
+  EXPECT_TRUE(menus.checked(3211)) << "internal synchronisation is checked at load";
+  menus.enable(1101, true);
+  EXPECT_FALSE(menus.enabled(1101)) << "stays gray until its handler exists";
+
+  // A click sends the command; the check mark is the program's to change.
+  menus.item(3311)->trigger();
+  EXPECT_EQ(chosen, std::vector<int>{3311});
+  EXPECT_FALSE(menus.checked(3311));
+  menus.check(3311, true);
+  EXPECT_TRUE(menus.checked(3311));
+
+  ASSERT_TRUE(menus.loadPopup("QUANT_MENU"));
+  ASSERT_TRUE(menus.loadPopup("GM_MENU"));
+  EXPECT_EQ(menus.item(4048)->text().toStdString(), " 48");
+  ASSERT_NE(menus.item(228), nullptr);
+  menus.destroyPopups();
+  EXPECT_EQ(menus.item(4048), nullptr);
+}
+
+class Recorder : public DialogProcedure {
+ public:
+  std::vector<int> commands;
+  void onInit(DialogWindow&) override {}
+  void onCommand(DialogWindow& d, int id) override {
+    commands.push_back(id);
+    DialogProcedure::onCommand(d, id);
+  }
+};
+
+TEST(QtDialogs, ControlsArePlacedInDialogUnitsOfThePatchedFont) {
+  application();
+  const DialogTemplate* about = findDialogTemplate("ABOUTBOX");
+  ASSERT_NE(about, nullptr);
+  QtDrawingResources resources;
+  for (int points : {10, 24}) {
+    DialogTemplate t = *about;
+    t.pointSize = static_cast<std::int16_t>(points);
+    Recorder procedure;
+    QtDialog dialog(t, procedure, nullptr, resources);
+    const QFontMetrics m(dialog.font());
+    EXPECT_EQ(dialog.font().pointSize(), points);
+    EXPECT_EQ(dialog.width(), t.cx * m.averageCharWidth() / 4);
+    EXPECT_EQ(dialog.height(), t.cy * m.height() / 8);
+    Rect r;
+    ASSERT_TRUE(dialog.itemRect(ABOUT_FREE_EVENTS, r));
+    EXPECT_EQ(r.left, 90 * m.averageCharWidth() / 4);
+    EXPECT_EQ(r.top, 50 * m.height() / 8);
+    EXPECT_FALSE(dialog.itemRect(4242, r));
+    dialog.setItemText(ABOUT_FREE_EVENTS, "3200");
+    EXPECT_EQ(dialog.itemText(ABOUT_FREE_EVENTS), "3200");
+    auto* ok = qobject_cast<QPushButton*>(dialog.control(DIALOG_OK));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_EQ(procedure.commands, std::vector<int>{DIALOG_OK});
+    EXPECT_EQ(dialog.result(), DIALOG_OK);
+  }
+}
+
+TEST(QtPictures, BitmapsAndCursorsHaveTheirSizes) {
+  application();
+  for (const char* name : {"RECORD_UP", "PLAY_DN", "STOP_UP", "PAUSE_DN", "REWIND_UP", "FORWARD_DN",
+                           "EDIT_ARROW_UP_BM", "EDIT_ARROW_DN_BM"}) {
+    const QPixmap p = bitmapPixmap(name);
+    EXPECT_EQ(p.width(), 24) << name;
+    EXPECT_EQ(p.height(), 24) << name;
+  }
+  EXPECT_EQ(bitmapPixmap("ARROW_UP_BM").size(), QSize(14, 14));
+  EXPECT_EQ(bitmapPixmap("ARROW_DN_BM").size(), QSize(14, 14));
+  EXPECT_TRUE(bitmapPixmap("NO_SUCH").isNull());
+  EXPECT_NE(bitmapPixmap("PLAY_UP").toImage(), bitmapPixmap("PLAY_DN").toImage());
+  for (const char* name : {"MOVE_CURSOR", "POINT_FING", "MAGNIFY_GLAS", "PENCIL", "ERASER"}) {
+    const QCursor c = resourceCursor(name);
+    EXPECT_EQ(c.shape(), Qt::BitmapCursor) << name;
+    EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << name;
+  }
+  EXPECT_FALSE(resourceIcon("VELMORA").isNull());
+}
+
+}  // namespace
