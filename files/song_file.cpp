@@ -565,6 +565,9 @@ void clearSong() {
   setSongTempo(songSettings().songTempo);
   // 11
   s.currentTrack = 0;
+  // Still to be called here as their owners arrive: the Solo command switching solo off (5),
+  // internal recording off (6), discardTrackUndo (8), resetMixer (10), and the track list's first
+  // visible track and scroll bar back to 0 (11).
 }
 
 int loadSong(int named) {
@@ -634,6 +637,7 @@ int loadSong(int named) {
     messageBox(MSG_FILE_DAMAGED, BoxIcon::Exclamation, BoxButtons::Ok);
     return 0;
   }
+  // The song-mode indicator shows songMode, which the header set.
   setArrowCursor();
   return 1;
 }
