@@ -14,7 +14,10 @@ const AboutBox* running = nullptr;
 
 void AboutBox::onInit(DialogWindow& dialog) {
   char count[16];
-  std::snprintf(count, sizeof count, "%ld", static_cast<long>(sharedLoad(&engineState().freeChunks)) * 32);
+  // The count sits unaligned in the record: a plain read of the packed field (the timer may change
+  // it meanwhile; the box shows a moment's value).
+  const long freeChunks = engineState().freeChunks;
+  std::snprintf(count, sizeof count, "%ld", freeChunks * 32);
   dialog.setItemText(ABOUT_FREE_EVENTS, count);
   timerRunning_ = startDialogTimer(dialog);
   if (!timerRunning_) {

@@ -17,6 +17,10 @@
 #include "resources/accelerators.h"
 #include "resources/virtual_keys.h"
 
+// The system's font configuration library keeps a few blocks to the end of the process, which the
+// leak checker of the sanitizer build would report as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication& application() {

@@ -55,6 +55,10 @@ extern "C" std::int16_t INIT_FUNC_IN_DLL() {
   return library != nullptr ? library() : std::int16_t{1};
 }
 
+// The system's font configuration library keeps a few blocks to the end of the process, which the
+// leak checker of the sanitizer build would report as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication& application() {
@@ -172,7 +176,7 @@ TEST_F(ShellGui, StartsWithoutADefaultSongAsUntitledAndEndsOnNo) {
     if (dialog == nullptr) return false;
     if (auto* label = qobject_cast<QLabel*>(dialog->control(ABOUT_FREE_EVENTS)))
       freeEvents = label->text().toStdString();
-    EXPECT_EQ(freeEvents, std::to_string(sharedLoad(&engineState().freeChunks) * 32));
+    EXPECT_EQ(freeEvents, std::to_string(static_cast<long>(engineState().freeChunks) * 32));
     EXPECT_NE(freeEvents, "0") << "the pool has free chunks after the start";
     return true;
   });
