@@ -10,8 +10,8 @@
 // lists belong to the program's thread (one caller at a time). sendShortMessage, sendLongMessage
 // and systemMilliseconds may be called from the timer and MIDI callbacks: they do not allocate,
 // block or take a lock. The callbacks run on the backend's threads (the timer thread, the JACK
-// process thread, the ALSA reader thread, the synthesizer's feeder) and, for buffers handed back
-// by resetMidiInput or closeMidiOutput, on the caller's thread.
+// process thread, the ALSA reader and sender threads, the synthesizer's feeder) and, for buffers
+// handed back by resetMidiInput, closeMidiInput or closeMidiOutput, on the caller's thread.
 #pragma once
 
 #include <cstddef>
@@ -100,7 +100,10 @@ int unprepareOutputHeader(MidiHandle handle, MidiHeader* header);
 int sendShortMessage(MidiHandle handle, std::uint32_t message);
 // Sends header->bufferLength bytes of header->data (a system exclusive piece, at most
 // MIDI_LONG_MESSAGE_MAX) and calls the callback with MIDI_OUTPUT_DONE when the buffer is free
-// again; the caller leaves the buffer alone until then (real-time safe).
+// again; the caller leaves the buffer alone until then (real-time safe). JACK signals done from the
+// cycle that sent the piece, at most a period later; the loopback backend before returning.
+// MM_QUEUE_FULL and MM_DEVICE_GONE drop the piece but still signal done, so that a sender waiting
+// for it goes on; the other errors take nothing and signal nothing.
 int sendLongMessage(MidiHandle handle, MidiHeader* header);
 
 // --- Input --------------------------------------------------------------------------------------

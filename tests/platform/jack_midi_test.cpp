@@ -6,6 +6,7 @@
 #include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ctime>
@@ -114,6 +115,7 @@ class JackMidiTest : public ::testing::Test {
     server_.reset();
   }
   void useServer(const std::string& name) { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
+  void stopServer() { server_.reset(); }
   // Starts the test's server and points the layer at it.
   const JackServer& startServer(unsigned sampleRate, unsigned period) {
     server_ = std::make_unique<JackServer>(sampleRate, period);
@@ -256,6 +258,46 @@ TEST_F(JackMidiTest, ShortAndLongMessagesGoThroughJackAndBack) {
   EXPECT_EQ(unprepareOutputHeader(out, &outHeader), MM_OK);
   closeAll();
   EXPECT_EQ(seen.longs.load(), 16);  // closing handed back the 14 still queued, empty
+}
+
+TEST_F(JackMidiTest, WhenTheServerGoesSendsAreDroppedAndLongOnesStillSignalDone) {
+  const JackServer& server = startServer(48000, 64);
+  ASSERT_TRUE(server.running());
+  const std::string serverName = server.name();
+  auto probe = std::make_unique<ProbeClient>();
+  ASSERT_TRUE(probe->open(server));
+  const int output = findDevice(true, "JACK: probe:from_velmora");
+  ASSERT_GE(output, 0);
+  Seen seen;
+  const MidiHandle out = openOutput(output, seen);
+  ASSERT_NE(out, 0);
+  std::vector<std::uint8_t> buffer(1024, 0x11);
+  buffer[0] = 0xF0;
+  MidiHeader header{buffer.data(), 1024, 0, 0, 0, 0};
+  ASSERT_EQ(prepareOutputHeader(out, &header), MM_OK);
+
+  // (libjack cannot close a second client of a process once its server is gone.)
+  probe.reset();
+  stopServer();
+  int result = MM_OK;
+  for (int i = 0; i < 20000 && result == MM_OK; ++i) {
+    result = sendShortMessage(out, 0x403C90);
+    if (result == MM_OK) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(result, MM_DEVICE_GONE);
+  const int donesBefore = seen.dones.load();
+  header.bufferLength = 500;
+  EXPECT_EQ(sendLongMessage(out, &header), MM_DEVICE_GONE);
+  EXPECT_EQ(seen.dones.load(), donesBefore + 1) << "a sender waiting for done goes on";
+  EXPECT_EQ(midiHeaderFlags(header), MIDI_HEADER_PREPARED | MIDI_HEADER_DONE);
+  EXPECT_EQ(unprepareOutputHeader(out, &header), MM_OK);
+  closeAll();
+  MidiHandle again = 9;
+  EXPECT_EQ(openMidiOutput(&again, output, onOutput, 0), MM_OPEN_FAILED);
+  EXPECT_EQ(again, 0);
+  for (const std::string& device : deviceNames(true)) EXPECT_NE(device.rfind("JACK: ", 0), 0u) << device;
+  // A client that outlived its server leaves its semaphore file behind: ours goes.
+  std::remove(("/dev/shm/jack_sem.0_" + serverName + "_Velmora").c_str());
 }
 
 // A receiving client that notes the frame time of every event it gets.
