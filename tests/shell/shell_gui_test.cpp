@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -28,9 +30,11 @@
 #include "engine/engine_state.h"
 #include "files/song_file.h"
 #include "model/name_tables.h"
+#include "model/song_records.h"
 #include "model/song_settings.h"
 #include "platform/multimedia/loopback_backend.h"
 #include "platform/multimedia/multimedia.h"
+#include "platform/multimedia/posted_messages.h"
 #include "platform/windowing/qt/qt_dialog.h"
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/recent_files.h"
@@ -113,6 +117,12 @@ class ShellGui : public ::testing::Test {
       return true;
     });
     step([] { return runningAboutBox() == nullptr; });
+  }
+  void pressKey(int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(window->clientWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(window->clientWidget(), &release);
   }
   void closeWindow() {
     step([this] {
@@ -251,6 +261,31 @@ TEST_F(ShellGui, TheCloseQuestionKeepsTheProgramOnCancelAndOnACancelledSave) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(ShellGui, EngineMessagesAndScrollingReachTheWindow) {
+  passAboutBox();
+  step([&] {
+    windowing.expectBox("Error 10!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+    EXPECT_TRUE(postMessage(1, MSG_ERROR, 10, 0));
+    return true;
+  });
+  step([&] { return windowing.allConsumed(); });
+  step([&] {
+    engineState().currentTrack = 0;
+    auto* bar = window->findChild<QScrollBar*>();
+    EXPECT_NE(bar, nullptr);
+    if (bar != nullptr) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    return true;
+  });
+  step([&] { return window->vScrollPosition() == 8; });
+  step([&] {
+    EXPECT_EQ(engineState().currentTrack, 8) << "the current track stays among the visible ones";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(ShellGui, ASongSavedAsDefaultIsLoadedAtTheNextStart) {
   passAboutBox();
   step([&] {
@@ -277,6 +312,30 @@ TEST_F(ShellGui, ASongSavedAsDefaultIsLoadedAtTheNextStart) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(ShellGui, AMidiFileOnTheCommandLineIsImportedAndOfferedAsASong) {
+  const unsigned char tune[] = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  // format 0, one track, 96 per quarter
+      'M', 'T', 'r', 'k', 0, 0, 0, 12,                    //
+      0x00, 0x90, 60, 100,                                // note on at 0
+      0x60, 0x80, 60, 64,                                 // note off a quarter later
+      0x00, 0xFF, 0x2F, 0x00,                             // end of track
+  };
+  FILE* f = std::fopen((dir + "/tune.mid").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(tune, 1, sizeof tune, f);
+  std::fclose(f);
+  passAboutBox();
+  step([&] {
+    EXPECT_EQ(windowTitle(), "Velmora - tune.mid");
+    EXPECT_STREQ(songFileName, "tune.SNG");
+    EXPECT_EQ(trackRecord(engineState().currentPattern, 0).hasData, 1) << "the track was imported";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(dir + "/tune.mid"), 0);
+}
+
 TEST_F(ShellGui, ASongOnTheCommandLineThatIsNoSongStartsUntitled) {
   {
     FILE* f = std::fopen((dir + "/lyrics.KAR").c_str(), "wb");
@@ -287,10 +346,15 @@ TEST_F(ShellGui, ASongOnTheCommandLineThatIsNoSongStartsUntitled) {
   passAboutBox();
   step([&] {
     EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
+    // Ctrl+O's command has no handler yet: its key does nothing. Ctrl+Q quits through the close
+    // question.
+    pressKey(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(window->isDestroyed());
     windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    pressKey(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(window->isDestroyed());
     return true;
   });
-  closeWindow();
   EXPECT_EQ(run(dir + "/lyrics.KAR"), 0);
 }
 
@@ -298,9 +362,16 @@ TEST_F(ShellGui, TheSettingsWrittenAtTheCloseComeBackAtTheNextStart) {
   fontMetrics = TextMetrics{16, 7, 0};
   passAboutBox();
   step([&] {
-    window->menus().item(3228)->trigger();  // zoom program 0: 640 x 480, centred
+    window->menus().item(3228)->trigger();  // zoom program 0: 640 x 480, centred on 1024 x 768
     EXPECT_EQ(zoomProgram, 0);
+    const Rect zoomed = window->windowRect();
+    EXPECT_EQ(zoomed.left, 192);
+    EXPECT_EQ(zoomed.top, 144);
+    EXPECT_EQ(zoomed.right - zoomed.left, 640);
+    EXPECT_EQ(zoomed.bottom - zoomed.top, 480);
     window->moveWindow(50, 60, 900, 700);
+    window->menus().item(3228)->trigger();  // the active program: nothing moves
+    EXPECT_EQ(window->windowRect().left, 50);
     window->menus().item(3311)->trigger();  // double clicks off
     addRecentFile("/music/third.SNG");
     addRecentFile("/music/second.mid");
