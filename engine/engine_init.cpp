@@ -73,14 +73,21 @@ void pointNoteLists(FarPtr head) {
   s.thruNotesStart = s.thruNotesWrite = head + THRU_LIST_AT;
 }
 
-void clearNoteLists() {
+// After clean-up no field may point into the freed song memory: a later initialisation in the
+// same process would otherwise release chains of the old pool into the new one.
+void forgetSongMemory() {
   EngineState& s = engineState();
   for (int t = 0; t < 24; ++t) {
     s.notesStartMain[t] = s.notesWriteMain[t] = 0;
     s.notesStartParallel[t] = s.notesWriteParallel[t] = 0;
     s.notesStartTake[t] = s.notesWriteTake[t] = 0;
+    s.restartEventMain[t] = s.restartEventParallel[t] = 0;
   }
   s.thruNotesStart = s.thruNotesWrite = 0;
+  s.trackTable = s.arrangement = 0;
+  s.curEntry = s.parallelEntry = s.takeEntry = s.cycleEntry = s.parallelEntryRestart = 0;
+  s.fixedSignature = s.signatureTrack = s.signatureInForce = s.tempoTrack = SpecialTrack{};
+  s.recWrite = 0;
 }
 
 // Opens output list entry `entry` on `handle` and prepares its header; false when it did not open.
@@ -243,8 +250,7 @@ void cleanupEngine() {
   release(held.arrangement);
   release(held.patternTable);
   release(held.noteLists);
-  s.arrangement = s.trackTable = 0;
-  clearNoteLists();
+  forgetSongMemory();
 
   shortRing.detach();
   sysexRing.detach();

@@ -300,7 +300,9 @@ TEST_F(EngineInit, RepeatedInitAndCleanupGiveEverythingBack) {
     EXPECT_FALSE(feedLoopbackShort(0, NOTE_ON));
     for (FarPtr p : {s.trackTable, s.arrangement, s.outNames, s.inNames, s.inRing, s.sysexRing,
                      s.longHdrA, s.longHdrB, s.inHdr[0], s.inHdr[15], s.notesStartMain[0],
-                     s.thruNotesStart, s.freeFirst})
+                     s.thruNotesStart, s.freeFirst, s.curEntry, s.parallelEntry, s.recWrite,
+                     s.tempoTrack.firstEvent, s.signatureTrack.firstEvent,
+                     s.fixedSignature.firstEvent, s.signatureInForce.cursor})
       EXPECT_EQ(p, 0u) << round;
     EXPECT_EQ(s.hMidiOutA | s.hMidiOutB | s.hMidiIn | s.timerId, 0);
   }

@@ -119,6 +119,17 @@ TEST_F(EngineLink, StartUpWritesTheProgramDefaultsBeforeTheSettingsAndSetsUpTheS
   EXPECT_EQ(s.deviceMissing, 1);  // no device chosen
 }
 
+TEST_F(EngineLink, StartsAgainAfterAStopWithAFreshSong) {
+  for (int round = 0; round < 3; ++round) {
+    start();
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.freeChunks, POOL_BLOCKS * CHUNKS_PER_BLOCK - 3) << round;
+    EXPECT_NE(+s.tempoTrack.firstEvent, 0u) << round;
+    stopEngine();
+    EXPECT_EQ(globalBlocksInUse(), blocksAtStart_) << round;
+  }
+}
+
 struct StartFailure {
   const char* name;
   std::function<void()> cause;
