@@ -36,6 +36,8 @@ class QtDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
+    // The fixture's members were made before the application object; its font is known only now.
+    resources.fallbackFont = QApplication::font();
     image = QImage(40, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     painter = std::make_unique<QPainter>(&image);

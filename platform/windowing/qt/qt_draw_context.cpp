@@ -71,6 +71,13 @@ QBrush QtDrawContext::brushOf(BrushId brush) const {
   return QBrush(Qt::NoBrush);
 }
 
+// Measured for the device drawn on: a font given in points has as many pixels as that device's
+// resolution makes of it.
+QFontMetrics QtDrawContext::metrics() const {
+  if (painter_ != nullptr && painter_->device() != nullptr) return QFontMetrics(font(), painter_->device());
+  return QFontMetrics(font());
+}
+
 const QFont& QtDrawContext::font() const {
   if (resources_.fontsCreated && fontType_ >= 0 && fontType_ < 4) return resources_.fonts[fontType_];
   return resources_.fallbackFont;
@@ -98,12 +105,12 @@ int QtDrawContext::selectFontObject(int type) {
 }
 
 TextMetrics QtDrawContext::textMetrics() {
-  const QFontMetrics m(font());
+  const QFontMetrics m = metrics();
   return {m.height(), m.averageCharWidth(), m.leading()};
 }
 
 int QtDrawContext::textWidth(std::string_view text) {
-  return QFontMetrics(font()).horizontalAdvance(toQString(text));
+  return metrics().horizontalAdvance(toQString(text));
 }
 
 Colour QtDrawContext::setTextColour(Colour colour) {
@@ -130,7 +137,7 @@ TextAlign QtDrawContext::setTextAlign(TextAlign align) {
 }
 
 void QtDrawContext::textAt(int x, int y, const QString& text) {
-  const QFontMetrics m(font());
+  const QFontMetrics m = metrics();
   const int width = m.horizontalAdvance(text);
   int left = x;
   if (align_ == TextAlign::Right) left = x - width;
@@ -151,7 +158,7 @@ void QtDrawContext::tabbedTextOut(int x, int y, std::string_view text, std::span
   if (!painter_) return;
   const TextAlign keep = align_;
   align_ = TextAlign::Left;
-  const QFontMetrics m(font());
+  const QFontMetrics m = metrics();
   int pen = x;
   std::size_t stop = 0;
   std::size_t start = 0;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -62,6 +63,7 @@ class QtDrawContext : public DrawContext {
   QBrush brushOf(BrushId brush) const;
   QPen penOf(PenId pen) const;
   const QFont& font() const;
+  QFontMetrics metrics() const;
   void textAt(int x, int y, const QString& text);
 
   const QtDrawingResources& resources_;
