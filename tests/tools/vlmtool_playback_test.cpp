@@ -1,0 +1,310 @@
+// vlmtool play and render end to end: a Standard MIDI File of known notes played to a JACK
+// server of the test's own (dummy driver) and received there with its frame times, and rendered
+// through the built-in synthesizer into WAV files.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/multimedia/gm_synth.h"
+#include "tests/platform/jack_server.h"
+
+namespace {
+
+constexpr int DIVISION = 96;            // ticks per quarter note in the file
+constexpr double BEAT_MS = 500.1;       // 120 beats per minute at the engine's clock step (3145)
+constexpr double TIMER_TOLERANCE_MS = 6 + 2 + 2;  // the timer interval, one 2-ms step, and slack
+constexpr double STALLED_CYCLE_MS = 2 * 128 / 48.0 + 2;  // two periods of 128 frames, and slack
+constexpr int MAX_ATTEMPTS = 5;
+
+struct Note {
+  int beat;  // quarter notes from the song start
+  int key;
+};
+
+void putBe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void putDelta(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  std::uint8_t bytes[4];
+  int n = 0;
+  do {
+    bytes[n++] = v & 0x7F;
+    v >>= 7;
+  } while (v);
+  while (n--) out.push_back(static_cast<std::uint8_t>(bytes[n] | (n ? 0x80 : 0)));
+}
+void putTrack(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& events) {
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  putBe(file, static_cast<std::uint32_t>(events.size()), 4);
+  file.insert(file.end(), events.begin(), events.end());
+}
+
+// Format 1: a conductor track with tempo 120, then one track of eighth notes.
+std::string writeMidiFile(const std::vector<Note>& notes) {
+  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
+  putBe(file, 6, 4);
+  putBe(file, 1, 2);
+  putBe(file, 2, 2);
+  putBe(file, DIVISION, 2);
+  std::vector<std::uint8_t> conductor;
+  putDelta(conductor, 0);
+  conductor.insert(conductor.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});  // 500000 us per beat
+  putDelta(conductor, 0);
+  conductor.insert(conductor.end(), {0xFF, 0x2F, 0x00});
+  putTrack(file, conductor);
+  std::vector<std::uint8_t> track;
+  int now = 0;
+  for (const Note& n : notes) {
+    putDelta(track, static_cast<std::uint32_t>(n.beat * DIVISION - now));
+    track.insert(track.end(), {0x90, static_cast<std::uint8_t>(n.key), 100});
+    putDelta(track, DIVISION / 2);
+    track.insert(track.end(), {0x80, static_cast<std::uint8_t>(n.key), 64});
+    now = n.beat * DIVISION + DIVISION / 2;
+  }
+  putDelta(track, 0);
+  track.insert(track.end(), {0xFF, 0x2F, 0x00});
+  putTrack(file, track);
+  char name[] = "/tmp/vlmplayXXXXXX.mid";
+  const int fd = mkstemps(name, 4);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+  return name;
+}
+
+std::string runAndRead(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+// The index `vlmtool devices` gives an output device, -1 when it does not list it.
+int outputIndex(const std::string& listing, const std::string& name) {
+  std::size_t at = 0;
+  bool outputs = false;
+  while (at < listing.size()) {
+    const std::size_t end = listing.find('\n', at);
+    const std::string line = listing.substr(at, end - at);
+    at = end == std::string::npos ? listing.size() : end + 1;
+    if (line == "Output devices:") outputs = true;
+    else if (line == "Input devices:") outputs = false;
+    else if (outputs) {
+      const std::size_t colon = line.find(": ");
+      if (colon != std::string::npos && line.substr(colon + 2) == name) return std::stoi(line.substr(0, colon));
+    }
+  }
+  return -1;
+}
+
+// A JACK client that keeps every MIDI event arriving at its input with its frame time.
+class Receiver {
+ public:
+  struct Event {
+    jack_nframes_t frame;
+    std::uint8_t bytes[3];
+  };
+  explicit Receiver(const JackServer& server) {
+    client_ = server.openClient("vlmrecv");
+    if (!client_) return;
+    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, process, this);
+    if (!port_ || jack_activate(client_) != 0) {
+      jack_client_close(client_);
+      client_ = nullptr;
+    }
+  }
+  ~Receiver() {
+    if (client_) jack_client_close(client_);
+  }
+  bool ready() const { return client_ != nullptr; }
+  // Milliseconds per frame as the server really ran: the dummy driver's cycles do not keep to the
+  // nominal rate (less so on a loaded machine), so the rate is fitted to the cycles' start times on
+  // the system clock over the whole run.
+  double msPerFrame() const {
+    const int n = std::min<int>(cycleCount_.load(), CYCLES);
+    double sf = 0, st = 0, sff = 0, sft = 0;
+    for (int i = 0; i < n; ++i) {
+      const double f = static_cast<double>(cycles_[i].frame - cycles_[0].frame);
+      const double t = cycles_[i].ms - cycles_[0].ms;
+      sf += f;
+      st += t;
+      sff += f * f;
+      sft += f * t;
+    }
+    return (n * sft - sf * st) / (n * sff - sf * sf);
+  }
+  // The longest time between two cycle starts while frames from..to were processed.
+  double longestCycleGapMs(jack_nframes_t from, jack_nframes_t to) const {
+    const int n = std::min<int>(cycleCount_.load(), CYCLES);
+    double longest = 0;
+    for (int i = 1; i < n; ++i) {
+      if (static_cast<std::int32_t>(cycles_[i].frame - from) < 0 || static_cast<std::int32_t>(cycles_[i - 1].frame - to) > 0)
+        continue;
+      longest = std::max(longest, cycles_[i].ms - cycles_[i - 1].ms);
+    }
+    return longest;
+  }
+  std::vector<Event> events() const {
+    return std::vector<Event>(events_.begin(), events_.begin() + std::min<int>(count_.load(), CAPACITY));
+  }
+
+ private:
+  static constexpr int CAPACITY = 4096;
+  static constexpr int CYCLES = 1 << 16;
+  struct Cycle {
+    jack_nframes_t frame;
+    double ms;
+  };
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<Receiver*>(arg);
+    void* buffer = jack_port_get_buffer(self->port_, frames);
+    const jack_nframes_t start = jack_last_frame_time(self->client_);
+    const int cycle = self->cycleCount_.load();
+    if (cycle < CYCLES) {
+      timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      self->cycles_[cycle] = {start, now.tv_sec * 1000.0 + now.tv_nsec / 1e6};
+      self->cycleCount_.store(cycle + 1);
+    }
+    const std::uint32_t n = jack_midi_get_event_count(buffer);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      jack_midi_event_t e;
+      if (jack_midi_event_get(&e, buffer, i) != 0) continue;
+      const int at = self->count_.load();
+      if (at >= CAPACITY) break;
+      Event& out = self->events_[at];
+      out.frame = start + e.time;
+      for (int b = 0; b < 3; ++b) out.bytes[b] = b < static_cast<int>(e.size) ? e.buffer[b] : 0;
+      self->count_.store(at + 1);
+    }
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  std::array<Event, CAPACITY> events_{};
+  std::atomic<int> count_{0};
+  std::vector<Cycle> cycles_ = std::vector<Cycle>(CYCLES);
+  std::atomic<int> cycleCount_{0};
+};
+
+const std::vector<Note> SONG = {{0, 60}, {1, 62}, {2, 64}, {3, 65}, {4, 67}, {6, 69}, {7, 71}, {9, 72}};
+
+TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
+  JackServer server(48000, 128);
+  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  const std::string song = writeMidiFile(SONG);
+  // The dummy server runs without real-time priority: on a loaded machine a cycle can stall,
+  // and the messages due in it leave late whatever the sender did. Such a run says nothing about
+  // the engine's timing and is played again.
+  bool judged = false;
+  for (int attempt = 0; attempt < MAX_ATTEMPTS && !judged; ++attempt) {
+    Receiver receiver(server);
+    ASSERT_TRUE(receiver.ready());
+    const std::string listing = runAndRead(std::string(VLMTOOL_PATH) + " devices");
+    const int device = outputIndex(listing, "JACK: vlmrecv:in");
+    ASSERT_GT(device, 0) << listing;
+    const std::string command =
+        std::string(VLMTOOL_PATH) + " play " + song + " --device " + std::to_string(device) + " --seconds 30";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<Receiver::Event> ons, offs;
+    for (const Receiver::Event& e : receiver.events()) {
+      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0) ons.push_back(e);
+      else if ((e.bytes[0] & 0xF0) == 0x80 || (e.bytes[0] & 0xF0) == 0x90) offs.push_back(e);
+    }
+    ASSERT_EQ(ons.size(), SONG.size());
+    EXPECT_EQ(offs.size(), SONG.size()) << "every note was released";
+    for (std::size_t i = 0; i < SONG.size(); ++i) {
+      EXPECT_EQ(ons[i].bytes[1], SONG[i].key) << i;
+      EXPECT_EQ(ons[i].bytes[2], 100) << i;
+    }
+    if (receiver.longestCycleGapMs(ons.front().frame, ons.back().frame) > STALLED_CYCLE_MS) continue;
+    judged = true;
+    // Times against the ideal ones; the common offset (the output's latency and where in the
+    // first timer interval playback began) is their median.
+    const double msPerFrame = receiver.msPerFrame();
+    std::vector<double> late;
+    for (std::size_t i = 0; i < SONG.size(); ++i)
+      late.push_back((ons[i].frame - ons[0].frame) * msPerFrame - SONG[i].beat * BEAT_MS);
+    std::vector<double> sorted = late;
+    std::sort(sorted.begin(), sorted.end());
+    const double offset = sorted[sorted.size() / 2];
+    for (std::size_t i = 0; i < SONG.size(); ++i) EXPECT_NEAR(late[i], offset, TIMER_TOLERANCE_MS) << "note " << i;
+  }
+  unlink(song.c_str());
+  EXPECT_TRUE(judged) << "the JACK server's cycles stalled in every run";
+}
+
+std::vector<std::int16_t> readWav(const std::string& path, std::vector<char>* raw) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (raw) *raw = bytes;
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 44 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 36, 4) != "data")
+    return samples;
+  samples.resize((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  return samples;
+}
+
+// Peak level of the stereo frames between two times.
+int peak(const std::vector<std::int16_t>& samples, double fromMs, double toMs) {
+  const std::size_t from = static_cast<std::size_t>(fromMs * 44.1) * 2;
+  const std::size_t to = std::min(samples.size(), static_cast<std::size_t>(toMs * 44.1) * 2);
+  int p = 0;
+  for (std::size_t i = from; i < to; ++i) p = std::max(p, std::abs(static_cast<int>(samples[i])));
+  return p;
+}
+
+TEST(VlmtoolRender, RendersTheSameFileEveryTimeWithNotesWhereTheSongHasThem) {
+  if (!gmSoundFontPresent()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  // A rest of two beats, two notes, a rest of two beats, one note.
+  const std::string song = writeMidiFile({{2, 60}, {3, 64}, {6, 67}});
+  const std::string first = song + ".1.wav", second = song + ".2.wav";
+  for (const std::string& out : {first, second}) {
+    const std::string command = std::string(VLMTOOL_PATH) + " render " + song + " " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::vector<char> a, b;
+  const std::vector<std::int16_t> samples = readWav(first, &a);
+  readWav(second, &b);
+  unlink(song.c_str());
+  unlink(first.c_str());
+  unlink(second.c_str());
+  ASSERT_FALSE(samples.empty()) << "a 16-bit PCM WAV file";
+  EXPECT_EQ(a, b) << "byte-identical renders";
+  EXPECT_EQ(std::string(a.data() + 8, 4), "WAVE");
+  EXPECT_EQ(static_cast<std::uint8_t>(a[22]), 2) << "stereo";
+  EXPECT_EQ(static_cast<std::uint8_t>(a[24]) | static_cast<std::uint8_t>(a[25]) << 8, 44100);
+
+  const int silence = 8;  // the synthesizer's floor between notes
+  EXPECT_LE(peak(samples, 0, 2 * BEAT_MS - 10), silence) << "the two beats of rest";
+  EXPECT_GT(peak(samples, 2 * BEAT_MS, 2 * BEAT_MS + 200), 500) << "the first note";
+  EXPECT_GT(peak(samples, 3 * BEAT_MS, 3 * BEAT_MS + 200), 500) << "the second note";
+  EXPECT_LE(peak(samples, 5 * BEAT_MS + 100, 6 * BEAT_MS - 10), silence) << "the rest before the last note";
+  EXPECT_GT(peak(samples, 6 * BEAT_MS, 6 * BEAT_MS + 200), 500) << "the last note";
+  const double lengthMs = samples.size() / 2 / 44.1;
+  EXPECT_GT(lengthMs, 6.5 * BEAT_MS) << "the render goes on to the song's end";
+  EXPECT_LT(lengthMs, 6.5 * BEAT_MS + 2000) << "and stops after a short tail";
+}
+
+}  // namespace
