@@ -468,7 +468,9 @@ void runTimerPass() {
     sendChase();
     sharedStore(&s.chaseRequest, std::uint8_t{0}, std::memory_order_release);
   }
-  while (static_cast<std::int32_t>(systemMilliseconds() - static_cast<std::uint32_t>(sharedLoad(&s.engineClockMs))) > 0)
+  // A step runs once the millisecond clock has reached its start, so that the ticks due by then
+  // leave at once rather than a clock reading later.
+  while (static_cast<std::int32_t>(systemMilliseconds() - static_cast<std::uint32_t>(sharedLoad(&s.engineClockMs))) >= 0)
     runEngineStep();
 }
 

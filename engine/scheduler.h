@@ -1,6 +1,7 @@
 // The playback scheduler: the body of the timer callback.
 //
-// Each pass catches the engine's own millisecond clock up with the system clock in 2-ms steps.
+// Each pass catches the engine's own millisecond clock up with the system clock in 2-ms steps: a
+// step runs once the system clock has reached the engine clock (the step from E to E + 2 at E).
 // A step processes every whole tick the song clock has reached (punch, cycle, tempo and
 // signature tracks, the arrangement, MIDI clock, the main, parallel and take layers, the
 // metronome), parses queued input, runs the output housekeeping every eleventh step and moves

@@ -109,10 +109,11 @@ class PlaybackFixture : public ::testing::Test {
     alignToTimer();
     sharedStore(&engineState().stopped, std::int16_t{0});
   }
-  // Moves the clock on (while stopped) until a callback has just run.
+  // Moves the clock on (while stopped) to the next deadline of the timer (started at 0), where a
+  // callback has just run.
   void alignToTimer() {
-    for (int i = 0; i < 10 && static_cast<std::uint32_t>(engineState().engineClockMs) != loopbackClock(); ++i)
-      advance(1);
+    const std::uint32_t interval = static_cast<std::uint32_t>(engineState().timerInterval);
+    while (loopbackClock() % interval != 0) advance(1);
   }
 
   // Short messages port `port` (0 A, 1 B) received since the last clear, with their times.

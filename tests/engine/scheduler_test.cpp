@@ -38,8 +38,9 @@ TEST_F(SchedulerTest, EachSixMsCallbackRunsThreeStepsAndNotesLeaveOnTime) {
   installTrack(0, 0, events);
   playFrom(SONG_START);
   EngineState& s = engineState();
-  const std::uint32_t start = loopbackClock();
-  ASSERT_EQ(static_cast<std::uint32_t>(s.engineClockMs), start) << "the engine clock has caught up";
+  // The engine's clock, where the song's clock starts: tick 3072 is due at this engine time.
+  const std::uint32_t start = static_cast<std::uint32_t>(s.engineClockMs);
+  EXPECT_GT(start, loopbackClock()) << "the engine clock has caught up with the system clock";
 
   advance(6);  // one callback
   EXPECT_EQ(static_cast<std::uint32_t>(s.engineClockMs), start + 6);
