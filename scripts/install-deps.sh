@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
-  libfluidsynth-dev fluid-soundfont-gm
+  libfluidsynth-dev fluid-soundfont-gm fluidsynth
   midicsv python3-mido abcmidi libsmf-dev
 )
 
