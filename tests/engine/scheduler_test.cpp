@@ -349,4 +349,48 @@ TEST_F(SchedulerTest, TheClockStopsOnceAtTheLargestPosition) {
   EXPECT_EQ(+s.maxLengthReached, 0) << "while stopped the clock does not report it again";
 }
 
+TEST_F(SchedulerTest, PunchInAtTheLeftLocatorAndOutAtTheRight) {
+  EngineState& s = engineState();
+  s.punch = 1;
+  s.leftLocator = SONG_START + BEAT;
+  s.rightLocator = SONG_START + 2 * BEAT;
+  s.currentTrack = 5;
+  installTrack(0, 5, {noteOn(SONG_START, 5, 60, 100)});
+  playFrom(SONG_START);
+  for (int i = 0; i < 1000 && s.tickPos <= s.leftLocator - 23; ++i) advance(2);
+  EXPECT_EQ(+s.punchState, 1) << "from 23 ticks before the left locator";
+  EXPECT_EQ(+s.recordingActive, 1);
+  EXPECT_EQ(+s.recording, 1);
+  EXPECT_EQ(+s.clickRecording, 1);
+  EXPECT_EQ(+s.recTrack, 5);
+  EXPECT_EQ(+track(0, 5).mute, 1) << "the record track is muted";
+  EXPECT_EQ(+s.recWrite, +s.recStart);
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0x95, 60, 100}, {0x85, 60, 64}})) << "its sounding notes released";
+  for (int i = 0; i < 1000 && s.tickPos <= s.rightLocator; ++i) advance(2);
+  EXPECT_EQ(+s.punchState, 2);
+  EXPECT_EQ(+s.recordingActive, 0);
+  EXPECT_EQ(+track(0, 5).mute, 0) << "its mute is restored";
+}
+
+TEST_F(SchedulerTest, InSongModeTheParallelPatternPlaysUntransposedBesideTheEntry) {
+  EngineState& s = engineState();
+  s.songMode = 1;
+  entryRecord(0).transpose = 12;
+  installTrack(0, 0, {noteOn(SONG_START + 10, 0, 60, 100)});
+  installTrack(PARALLEL_PATTERN, 3, {noteOn(SONG_START + 10, 3, 50, 90)});
+  s.editParallel = 1;  // the parallel layer's meters are shown
+  playFrom(SONG_START);
+  advance(100);
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0x90, 72, 100}, {0x93, 50, 90}}));
+  EXPECT_EQ(+s.trackActivity[3], 1);
+  EXPECT_EQ(+s.trackActivity[0], 0) << "the main layer's meters are not shown";
+  // Pattern mode leaves the parallel pattern out.
+  s.songMode = 0;
+  installTrack(0, 0, {noteOn(SONG_START + 10, 0, 60, 100)});
+  playFrom(SONG_START);
+  clearSent();
+  advance(100);
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0x90, 60, 100}}));
+}
+
 }  // namespace
