@@ -126,7 +126,11 @@ TEST_F(SchedulerTest, ACycleJumpsBackOnlyWhenItIsAtLeast191TicksLong) {
     playFrom(SONG_START);
     for (int i = 0; i < 1000 && s.tickPos < SONG_START + 200 && !s.cycleJumped; ++i) advance(2);
     EXPECT_EQ(+s.cycleJumped, length == 191 ? 1 : 0);
-    if (length == 191) EXPECT_LT(+s.tickPos, SONG_START + 5) << "back at the left locator";
+    if (length == 191) {
+      EXPECT_LT(+s.tickPos, SONG_START + 5) << "back at the left locator";
+    } else {
+      EXPECT_GE(+s.tickPos, SONG_START + 200) << "played on past the right locator";
+    }
   }
 }
 
