@@ -205,7 +205,8 @@ class Receiver {
   std::atomic<int> cycleCount_{0};
 };
 
-const std::vector<Note> SONG = {{0, 60}, {1, 62}, {2, 64}, {3, 65}, {4, 67}, {6, 69}, {7, 71}, {9, 72}};
+// A beat of rest first: the output's JACK client has only just joined the server's cycles.
+const std::vector<Note> SONG = {{1, 60}, {2, 62}, {3, 64}, {4, 65}, {5, 67}, {7, 69}, {8, 71}, {10, 72}};
 
 TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
   JackServer server(48000, 128);
@@ -244,7 +245,7 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
     const double msPerFrame = receiver.msPerFrame();
     std::vector<double> late;
     for (std::size_t i = 0; i < SONG.size(); ++i)
-      late.push_back((ons[i].frame - ons[0].frame) * msPerFrame - SONG[i].beat * BEAT_MS);
+      late.push_back((ons[i].frame - ons[0].frame) * msPerFrame - (SONG[i].beat - SONG[0].beat) * BEAT_MS);
     std::vector<double> sorted = late;
     std::sort(sorted.begin(), sorted.end());
     const double offset = sorted[sorted.size() / 2];
