@@ -377,7 +377,7 @@ void outputHousekeeping() {
   serve(&s.reqThruNotesOff, [] {
     const NoteList thru = thruNoteList();
     if (thru.start == 0) return;
-    const int port = sharedLoad(&engineState().thruPort) != 0 ? PORT_B : PORT_A;
+    const int port = validPort(*portByteOf(thru));
     const std::uint8_t* first = farToHost(thru.start);
     const int count = soundingNoteCount(thru);
     for (int i = 0; i < count; ++i) sendPlain(port, first[2 * i], first[2 * i + 1], 64);

@@ -164,8 +164,7 @@ TEST_F(OutputTest, HousekeepingServesItsRequestsInOrder) {
   addSoundingNote(trackNoteList(2, 23), PORT_A, 0x97, 51, 100);
   addSoundingNote(trackNoteList(1, 5), PORT_A, 0x95, 52, 100);
   noteSustain(PORT_A, 9, 127);
-  addSoundingNote(thruNoteList(), PORT_A, 0x9A, 53, 100);
-  s.thruPort = 1;
+  addSoundingNote(thruNoteList(), PORT_B, 0x9A, 53, 100);  // the thru list keeps its port too
   s.reqAllNotesOff = 1;
   s.reqTrackNotesOff = 1;  // already flushed by the first
   s.reqLayer = 1;
