@@ -32,6 +32,7 @@ constexpr std::uint32_t BLOCK_MS = 100;   // audio rendered per turn
 constexpr std::uint32_t TAIL_MS = 1500;   // after the end, for the last notes to die away
 constexpr int DEVICE_A = 1;               // "Loopback Out 1" in the engine's list
 constexpr int DEVICE_B = 2;
+constexpr std::uint64_t WAV_DATA_LIMIT = 0xFFFFFFFFull - 36;  // the RIFF size field counts these too
 
 int usage() {
   std::fputs("Usage: vlmtool render FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] "
@@ -65,7 +66,9 @@ class WavWriter {
     putLe(header, 0, 4);
     return std::fwrite(header.data(), 1, header.size(), file_) == header.size();
   }
+  // False also when the file would outgrow the 32-bit sizes of its header.
   bool write(const std::int16_t* samples, std::size_t count) {
+    if (static_cast<std::uint64_t>(dataBytes_) + 2 * count > WAV_DATA_LIMIT) return false;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(count * 2);
     for (std::size_t i = 0; i < count; ++i) putLe(bytes, static_cast<std::uint16_t>(samples[i]), 2);
@@ -237,6 +240,12 @@ int runRender(int argc, char** argv) {
     if (!started) result = 1;
     const EngineState& s = engineState();
     const Tick end = songEndTick();
+    if (started && end < 0 && options.seconds <= 0) {
+      std::fprintf(stderr, "vlmtool: %s has no end (a looped track, the cycle or no notes): give --seconds\n",
+                   paths[0]);
+      started = false;
+      result = 1;
+    }
     const std::uint32_t startMs = clock.now();
     const std::uint32_t limitMs = options.seconds > 0 ? static_cast<std::uint32_t>(options.seconds * 1000) : 0;
     Renderer renderer(synth, wav, startMs);
@@ -257,9 +266,10 @@ int runRender(int argc, char** argv) {
       ok = renderer.renderUntil(clock.now());
     }
     if (!wav.close() || !ok) {
-      if (started) std::fprintf(stderr, "vlmtool: %s: write error\n", paths[1]);
+      if (started) std::fprintf(stderr, "vlmtool: %s: write error (or longer than a WAV file holds)\n", paths[1]);
       result = 1;
     }
+    if (result != 0) std::remove(paths[1]);  // no half-written file is left behind
   }
   setTransportHooks({});
   clockForDelays = nullptr;
