@@ -3,6 +3,7 @@
 
 #include "engine/engine_init.h"
 #include "engine/engine_state.h"
+#include "engine/midi_input.h"
 #include "engine/scheduler.h"
 #include "platform/memory/global_memory.h"
 #include "platform/multimedia/multimedia.h"
@@ -31,9 +32,10 @@ void TIMEFUNC(std::uint32_t, std::uint32_t, std::uintptr_t, std::uintptr_t, std:
   timerBusy().store(0);
 }
 
-void MIDIINFUNC(std::uint32_t, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+void MIDIINFUNC(std::uint32_t, std::uint32_t message, std::uintptr_t, std::uintptr_t param1, std::uintptr_t) {
   if (inputBusy().exchange(1) != 0) return;
-  // The input path runs here; it parses itself only while timerBusy() reads 0.
+  // While the timer callback is in its pass the input is only queued; the timer parses it.
+  takeMidiInput(message, param1, timerBusy().load() == 0);
   inputBusy().store(0);
 }
 
