@@ -1,5 +1,8 @@
 #include "engine/engine_init.h"
 
+#include "engine/output.h"
+#include "engine/scheduler.h"
+
 #include <algorithm>
 
 #include "engine/byte_ring.h"
@@ -202,6 +205,10 @@ std::int16_t initEngine() {
   std::int16_t code = 0;
 
   applyInitDefaults(s);
+  // A second start in one process begins with no held pedal, audition note or half-counted
+  // housekeeping step left from the first.
+  resetOutputState();
+  resetScheduler();
 
   held.noteLists = allocLocked(NOTE_LIST_BYTES);
   held.patternTable = allocLocked(PATTERN_TABLE_BYTES);
