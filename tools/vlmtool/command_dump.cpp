@@ -4,11 +4,9 @@
 #include <vector>
 
 #include "engine/engine_state.h"
-#include "files/song_file.h"
 #include "model/chain_walk.h"
 #include "model/song_records.h"
 #include "model/song_settings.h"
-#include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"
 
 namespace {
@@ -86,10 +84,9 @@ std::vector<std::uint8_t> eventData(FarPtr head, bool sysex) {
   return data;
 }
 
-void dumpEvent(Json& json, FarPtr e) {
+// An event's kind and data, after its time.
+void dumpEventData(Json& json, FarPtr e) {
   std::uint8_t kind = getKind(e);
-  json.beginObject();
-  json.number("time", getTime(e));
   json.number("kind", kind);
   if (kind == SYSEX) {
     json.beginArray("bytes");
@@ -103,15 +100,22 @@ void dumpEvent(Json& json, FarPtr e) {
     json.number("data1", getData1(e));
     json.number("data2", getData2(e));
   }
-  json.endObject();
 }
 
-// Calls show(event) for every event of the chain from `first`, in chain order.
-template <class Show>
-void forEachEvent(FarPtr first, Show show) {
+// The events of the chain from `first`, in chain order, as an array of objects: each event's
+// time, then what `fields` writes of it.
+template <class Fields>
+void dumpEvents(Json& json, const char* key, FarPtr first, Fields fields) {
+  json.beginArray(key);
   FarPtr p = first;
   if (!isEventKind(getKind(p)) && !isChainEnd(p)) p = nextEvent(p);
-  for (; !isChainEnd(p); p = nextEvent(p)) show(p);
+  for (; !isChainEnd(p); p = nextEvent(p)) {
+    json.beginObject();
+    json.number("time", getTime(p));
+    fields(p);
+    json.endObject();
+  }
+  json.endArray();
 }
 
 void dumpTrack(Json& json, int pattern, int index) {
@@ -129,22 +133,15 @@ void dumpTrack(Json& json, int pattern, int index) {
   json.number("quantize", t.quantize);
   json.number("loopEnd", t.loopEnd);
   json.number("chunkCount", t.chunkCount);
-  json.beginArray("events");
-  forEachEvent(t.firstEvent, [&](FarPtr e) { dumpEvent(json, e); });
-  json.endArray();
+  dumpEvents(json, "events", t.firstEvent, [&](FarPtr e) { dumpEventData(json, e); });
   json.endObject();
 }
 
 void dumpSignatures(Json& json, const char* key, const SpecialTrack& track) {
-  json.beginArray(key);
-  forEachEvent(track.firstEvent, [&](FarPtr e) {
-    json.beginObject();
-    json.number("time", getTime(e));
+  dumpEvents(json, key, track.firstEvent, [&](FarPtr e) {
     json.number("numerator", getData1(e));
     json.number("denominator", getData2(e));
-    json.endObject();
   });
-  json.endArray();
 }
 
 void dumpSong(Json& json) {
@@ -195,14 +192,7 @@ void dumpSong(Json& json) {
   }
   json.endArray();
 
-  json.beginArray("tempoTrack");
-  forEachEvent(s.tempoTrack.firstEvent, [&](FarPtr e) {
-    json.beginObject();
-    json.number("time", getTime(e));
-    json.number("bpm", getByte0(e));
-    json.endObject();
-  });
-  json.endArray();
+  dumpEvents(json, "tempoTrack", s.tempoTrack.firstEvent, [&](FarPtr e) { json.number("bpm", getByte0(e)); });
   dumpSignatures(json, "signatureTrack", s.signatureTrack);
   dumpSignatures(json, "fixedSignature", s.fixedSignature);
   json.endObject();
@@ -212,19 +202,13 @@ void dumpSong(Json& json) {
 }  // namespace
 
 int runDump(int argc, char** argv) {
-  std::vector<const char*> paths;
-  for (int i = 0; i < argc; ++i)
-    if (!takeConsoleOption(argv[i])) paths.push_back(argv[i]);
+  const std::vector<const char*> paths = pathArguments(argc, argv);
   if (paths.size() != 1) {
     std::fputs("Usage: vlmtool dump FILE\n", stderr);
     return 2;
   }
   SongSession session;
-  if (!session.open() || !setSongPath(paths[0])) return 1;
-  if (!loadSong(1)) {
-    std::fprintf(stderr, "vlmtool: %s was not loaded\n", paths[0]);
-    return 1;
-  }
+  if (!session.open() || !loadSongFile(paths[0])) return 1;
   Json json(stdout);
   dumpSong(json);
   return 0;

@@ -5,7 +5,6 @@
 
 #include "engine/engine_state.h"
 #include "files/midi_export.h"
-#include "files/song_file.h"
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"
 
@@ -34,11 +33,7 @@ int runExport(int argc, char** argv) {
   }
   if (paths.size() != 2) return usage();
   SongSession session;
-  if (!session.open() || !setSongPath(paths[0])) return 1;
-  if (!loadSong(1)) {
-    std::fprintf(stderr, "vlmtool: %s was not loaded\n", paths[0]);
-    return 1;
-  }
+  if (!session.open() || !loadSongFile(paths[0])) return 1;
   if (pattern < 0) pattern = engineState().currentPattern;
   consoleBackend().queueFilePath(paths[1]);
   if (!exportMidiFile(pattern)) {

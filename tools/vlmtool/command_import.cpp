@@ -7,7 +7,6 @@
 
 #include "engine/engine_state.h"
 #include "files/midi_import.h"
-#include "files/song_file.h"
 #include "model/song_records.h"
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"
@@ -57,13 +56,7 @@ int runImport(int argc, char** argv) {
   if (paths.size() != 2) return usage();
   SongSession session;
   if (!session.open()) return 1;
-  if (into) {
-    if (!setSongPath(paths[1])) return 1;
-    if (!loadSong(1)) {
-      std::fprintf(stderr, "vlmtool: %s was not loaded\n", paths[1]);
-      return 1;
-    }
-  }
+  if (into && !loadSongFile(paths[1])) return 1;
   if (pattern >= 0) engineState().currentPattern = static_cast<std::int16_t>(pattern);
   if (!setSongPath(paths[0])) return 1;
   if (!importMidiFile(1, keepOld ? 1 : 0, noTempo ? 0 : 1)) {
@@ -71,12 +64,7 @@ int runImport(int argc, char** argv) {
     std::fprintf(stderr, "vlmtool: %s was not imported\n", paths[0]);
     return 1;
   }
-  consoleBackend().queueFilePath(paths[1]);
   // The song read from OUT.sng goes back into it.
   if (into) consoleBackend().queueAnswer(ConsoleAnswer::Yes);
-  if (!saveSong()) {
-    std::fprintf(stderr, "vlmtool: %s was not written\n", paths[1]);
-    return 1;
-  }
-  return 0;
+  return saveSongFile(paths[1]) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/engine_state.h"
 #include "engine/pool.h"
 #include "files/song_file.h"
+#include "platform/windowing/console_backend.h"
 #include "shell/engine_link.h"
 
 bool SongSession::open() {
@@ -22,6 +23,13 @@ SongSession::~SongSession() {
   if (opened_) stopEngine();
 }
 
+std::vector<const char*> pathArguments(int argc, char** argv) {
+  std::vector<const char*> paths;
+  for (int i = 0; i < argc; ++i)
+    if (!takeConsoleOption(argv[i])) paths.push_back(argv[i]);
+  return paths;
+}
+
 bool setSongPath(const char* path) {
   if (std::strlen(path) >= sizeof filePath) {
     std::fprintf(stderr, "vlmtool: %s: path too long (at most %zu characters)\n", path,
@@ -29,5 +37,24 @@ bool setSongPath(const char* path) {
     return false;
   }
   std::strcpy(filePath, path);
+  return true;
+}
+
+bool loadSongFile(const char* path) {
+  if (!setSongPath(path)) return false;
+  if (!loadSong(1)) {
+    // A file that cannot be opened is the one failure loadSong leaves to its caller to tell.
+    std::fprintf(stderr, "vlmtool: %s was not loaded\n", path);
+    return false;
+  }
+  return true;
+}
+
+bool saveSongFile(const char* path) {
+  consoleBackend().queueFilePath(path);
+  if (!saveSong()) {
+    std::fprintf(stderr, "vlmtool: %s was not written\n", path);
+    return false;
+  }
   return true;
 }

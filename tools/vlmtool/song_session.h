@@ -1,7 +1,10 @@
-// Song memory for vlmtool's song commands, set up as the program's start sets it up (the engine
-// library's initialisation, the tempo and signature tracks, the song structure), without MIDI
-// devices. Cleaned up when the session ends.
+// What vlmtool's song commands share: song memory set up as the program's start sets it up (the
+// engine library's initialisation, the tempo and signature tracks, the song structure), without
+// MIDI devices and cleaned up when the session ends; the command line's paths; and loading and
+// saving the song file they name.
 #pragma once
+
+#include <vector>
 
 class SongSession {
  public:
@@ -16,6 +19,16 @@ class SongSession {
   bool opened_ = false;
 };
 
+// The arguments that are not console options (--yes, --no, --answer=...), which are applied to
+// the console backend as they are met.
+std::vector<const char*> pathArguments(int argc, char** argv);
+
 // Puts `path` into filePath for a load without dialog; false, after printing why, when it does
 // not fit.
 bool setSongPath(const char* path);
+
+// Loads the song file at `path` without a dialog; false, after a message, when it was not loaded.
+bool loadSongFile(const char* path);
+// Saves the song through the save dialog, which takes `path`; false, after a message, when it
+// was not written (a question answered No included).
+bool saveSongFile(const char* path);
