@@ -102,13 +102,7 @@ class ImportChainWriter {
   void reset() { started_ = false; }
 
   void writeSlot(std::uint8_t byte0, std::uint8_t byte1, Tick time, std::uint8_t kind) {
-    std::uint8_t* s = farToHost(position_);
-    s[0] = byte0;
-    s[1] = byte1;
-    s[2] = static_cast<std::uint8_t>(time);
-    s[3] = static_cast<std::uint8_t>(time >> 8);
-    s[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-    s[5] = kind;
+    ::writeSlot(position_, byte0, byte1, static_cast<std::uint32_t>(time), kind);
   }
   std::uint8_t* slotBytes() { return farToHost(position_); }
 

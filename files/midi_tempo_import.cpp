@@ -15,16 +15,6 @@ namespace {
 
 Tick clampTick(Tick t) { return std::clamp<Tick>(t, 0, static_cast<Tick>(MAX_TICK)); }
 
-void writeEvent(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, Tick time, std::uint8_t kind) {
-  std::uint8_t* s = farToHost(slot);
-  s[0] = byte0;
-  s[1] = byte1;
-  s[2] = static_cast<std::uint8_t>(time);
-  s[3] = static_cast<std::uint8_t>(time >> 8);
-  s[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-  s[5] = kind;
-}
-
 // Deletes every event from `position` to the end of the header's chain: END moves to `position`
 // and the chunks behind its chunk go back to the free chain. The same chain as removing the
 // events one by one, in one pass.
@@ -69,7 +59,7 @@ bool MidiTempoImport::insertAfter(FarPtr& last, std::int16_t& chunkCount, std::u
                                   std::uint8_t byte1, Tick time, std::uint8_t kind) {
   const FarPtr at = nextSlot(last);
   if (!openSlot(at, chunkCount)) return false;
-  writeEvent(at, byte0, byte1, clampTick(time), kind);
+  writeSlot(at, byte0, byte1, clampTick(time), kind);
   last = at;
   return true;
 }
@@ -102,7 +92,7 @@ bool MidiTempoImport::takeTempo(Tick t, std::uint32_t microseconds, int spareChu
     cutChainAt(from, track);
     count = track.chunkCount;
     if (!openSlot(from, count)) return false;
-    writeEvent(from, value, 0, clampTick(t + tickOffset_), 0xF1);
+    writeSlot(from, value, 0, clampTick(t + tickOffset_), 0xF1);
     lastTempo_ = from;
   } else if (!insertAfter(lastTempo_, count, value, 0, t + tickOffset_, 0xF1)) {
     return false;
@@ -155,7 +145,7 @@ bool MidiTempoImport::takeSignature(Tick t, int numerator, int exponent, int spa
     cutChainAt(from, track);
     count = track.chunkCount;
     if (!openSlot(from, count)) return false;
-    writeEvent(from, num, den, clampTick(t + signOffset_), 0xF2);
+    writeSlot(from, num, den, clampTick(t + signOffset_), 0xF2);
     lastSign_ = from;
   } else if (!insertAfter(lastSign_, count, num, den, t + signOffset_, 0xF2)) {
     return false;

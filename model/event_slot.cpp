@@ -40,6 +40,16 @@ void setTime(FarPtr slot, std::uint32_t t) {
   s[4] = static_cast<std::uint8_t>((s[4] & EXT_MASK) | ((t >> 16) & 0x0F));
 }
 
+void writeSlot(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind) {
+  std::uint8_t* s = at(slot);
+  s[0] = byte0;
+  s[1] = byte1;
+  s[2] = static_cast<std::uint8_t>(time);
+  s[3] = static_cast<std::uint8_t>(time >> 8);
+  s[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
+  s[5] = kind;
+}
+
 // The offset a quantize moved a note pair by: bits 7-4 in ext, 3 in flagA and 2 in flagB of the
 // note-on; bits 1 and 0 in flagA and flagB of the note-off.
 void setNoteOnOffset(FarPtr slot, std::uint8_t q) {

@@ -48,6 +48,9 @@ void setNoteOffOffset(FarPtr slot, std::uint8_t q);
 std::uint8_t getNoteOffOffset(FarPtr slot);
 void clearNoteOnOffset(FarPtr slot);
 void clearNoteOffOffset(FarPtr slot);
+// All six bytes at once, as a new event is written: two data bytes, the low 20 bits of `time`
+// (ext clear) and the kind.
+void writeSlot(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind);
 // The far pointer stored in bytes 0-3 of a link slot.
 FarPtr getLink(FarPtr slot);
 void setLink(FarPtr slot, FarPtr target);

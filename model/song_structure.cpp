@@ -22,17 +22,6 @@ void setName(char* name, const char* text) {
   name[10] = 0;
 }
 
-// Writes all six bytes of a slot: two data bytes, a 20-bit time (ext clear) and the kind.
-void writeSlot(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind) {
-  std::uint8_t* p = farToHost(slot);
-  p[0] = byte0;
-  p[1] = byte1;
-  p[2] = static_cast<std::uint8_t>(time);
-  p[3] = static_cast<std::uint8_t>(time >> 8);
-  p[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-  p[5] = kind;
-}
-
 // A one-event chain in a chunk from the back of the free chain; 0 when the pool cannot spare
 // one (the last free chunk is never handed out).
 FarPtr newOneEventChain(std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind) {

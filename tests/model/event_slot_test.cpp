@@ -58,6 +58,14 @@ TEST_F(EventSlotTest, TimeIsTwentyBitsAndKeepsExtAndKind) {
   }
 }
 
+TEST_F(EventSlotTest, AWholeSlotWriteReplacesEveryByteAndClearsExt) {
+  const FarPtr p = slotWith({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  writeSlot(p, 0x3C, 0x64, 0x123456, 0x92);  // time above 20 bits: only the low 20 are kept
+  EXPECT_EQ(bytesOf(p), (std::vector<std::uint8_t>{0x3C, 0x64, 0x56, 0x34, 0x02, 0x92}));
+  writeSlot(p, 0, 0, 0xFF000, 0xF1);
+  EXPECT_EQ(bytesOf(p), (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0xF0, 0x0F, 0xF1}));
+}
+
 TEST_F(EventSlotTest, NoteOffsetsRoundTripEveryValueWithoutTouchingTheData) {
   for (int q = 0; q < 256; ++q) {
     const FarPtr on = slotWith({60, 100, 0x00, 0x0C, 0x01, 0x90});
