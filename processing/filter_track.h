@@ -41,6 +41,7 @@ struct EventCondition {
   std::int16_t data1High = 127;
   std::int16_t data2Low = 0;
   std::int16_t data2High = 127;
+  bool operator==(const EventCondition&) const = default;
 };
 
 // The condition and the note-length test, program-wide and kept between uses.

@@ -182,6 +182,12 @@ int mergeTakes(int a, int b) {
   return 1;
 }
 
+bool takesHoldData() {
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i)
+    if (trackRecord(TAKE_PATTERN, i).hasData) return true;
+  return false;
+}
+
 int takeChunks() {
   int n = 0;
   for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
@@ -241,10 +247,13 @@ bool takeOverChain(int a, int b, const Range& range, Report& report) {
     }
     applyChannel(dest.firstEvent, record.channel);
   }
-  if (takeChunks() + TAKE_MERGE_RESERVE < s.freeChunks) {
-    if (!mergeTakes(a, b)) report.add(NO_MEMORY_LEFT);
-  } else {
-    report.add(NO_MEMORY_LEFT);
+  // Without takes (and no recording waiting in track 23) there is nothing to merge or to check.
+  if (takesHoldData()) {
+    if (takeChunks() + TAKE_MERGE_RESERVE < s.freeChunks) {
+      if (!mergeTakes(a, b)) report.add(NO_MEMORY_LEFT);
+    } else {
+      report.add(NO_MEMORY_LEFT);
+    }
   }
   if (!merging) {
     const RecordingHooks& hooks = recordingHooks();
