@@ -18,11 +18,6 @@
 
 #include <vector>
 
-int& qtTimerRefusals() {
-  static int refusals = 0;
-  return refusals;
-}
-
 class QtDialog::Surface : public QWidget {
  public:
   explicit Surface(QtDialog& dialog) : QWidget(&dialog), dialog_(dialog) {
@@ -57,10 +52,6 @@ QtDialog::QtDialog(const DialogTemplate& dialogTemplate, DialogProcedure& proced
                    const QtDrawingResources& resources)
     : QDialog(parent), procedure_(procedure), resources_(resources), dc_(resources) {
   build(dialogTemplate);
-}
-
-QtDialog::~QtDialog() {
-  for (auto& [id, timer] : timers_) QObject::killTimer(timer);
 }
 
 void QtDialog::build(const DialogTemplate& t) {
@@ -215,24 +206,9 @@ Rect QtDialog::windowRect() {
 
 void QtDialog::moveTo(int x, int y) { move(x, y); }
 
-bool QtDialog::setTimer(int id, int milliseconds) {
-  if (qtTimerRefusals() > 0) {
-    --qtTimerRefusals();
-    return false;
-  }
-  killTimer(id);
-  const int timer = startTimer(milliseconds, Qt::PreciseTimer);
-  if (timer == 0) return false;
-  timers_[id] = timer;
-  return true;
-}
+bool QtDialog::setTimer(int id, int milliseconds) { return timers_.set(id, milliseconds); }
 
-void QtDialog::killTimer(int id) {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  QObject::killTimer(it->second);
-  timers_.erase(it);
-}
+void QtDialog::killTimer(int id) { timers_.kill(id); }
 
 void QtDialog::postCommand(int id) {
   QTimer::singleShot(0, this, [this, id] {
@@ -243,8 +219,7 @@ void QtDialog::postCommand(int id) {
 void QtDialog::end(int result) {
   if (ended_) return;
   ended_ = true;
-  for (auto& [id, timer] : timers_) QObject::killTimer(timer);
-  timers_.clear();
+  timers_.killAll();
   procedure_.onDestroy(*this);
   setResult(result);
   done(result);
@@ -284,11 +259,10 @@ QWidget* QtDialog::control(int id) const {
 }
 
 void QtDialog::timerEvent(QTimerEvent* event) {
-  for (auto& [id, timer] : timers_)
-    if (timer == event->timerId()) {
-      procedure_.onTimer(*this, id);
-      return;
-    }
+  if (const std::optional<int> id = timers_.idOf(event->timerId())) {
+    procedure_.onTimer(*this, *id);
+    return;
+  }
   QDialog::timerEvent(event);
 }
 

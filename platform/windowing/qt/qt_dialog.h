@@ -9,16 +9,13 @@
 #include <map>
 
 #include "platform/windowing/qt/qt_draw_context.h"
+#include "platform/windowing/qt/qt_timers.h"
 #include "views/window_host.h"
-
-// Timers the backend refuses on purpose: tests count down how many requests fail.
-int& qtTimerRefusals();
 
 class QtDialog : public QDialog, public DialogWindow {
  public:
   QtDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure, QWidget* parent,
            const QtDrawingResources& resources);
-  ~QtDialog() override;
 
   // onInit, then the modal loop; the result given to end().
   int run();
@@ -56,7 +53,7 @@ class QtDialog : public QDialog, public DialogWindow {
   DialogProcedure& procedure_;
   const QtDrawingResources& resources_;
   std::map<int, QWidget*> controls_;
-  std::map<int, int> timers_;  // id -> Qt timer
+  QtTimers timers_{*this};
   Surface* surface_ = nullptr;
   QImage image_;
   QPainter* painter_ = nullptr;

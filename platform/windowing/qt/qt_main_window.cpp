@@ -98,7 +98,6 @@ QtMainWindow::QtMainWindow(WindowProcedure& procedure, std::function<bool(int)> 
 }
 
 QtMainWindow::~QtMainWindow() {
-  for (auto& [id, timer] : timers_) QObject::killTimer(timer);
   if (painter_ != nullptr) {
     dc_->end();
     delete painter_;
@@ -159,8 +158,7 @@ void QtMainWindow::destroyWindow() {
   procedure_.onDestroy();
   destroyed_ = true;
   postedMessages_.stop();
-  for (auto& [id, timer] : timers_) QObject::killTimer(timer);
-  timers_.clear();
+  timers_.killAll();
   hide();
 }
 
@@ -282,32 +280,15 @@ Size QtMainWindow::bitmapSize(BitmapHandle bitmap) {
   return {p.width(), p.height()};
 }
 
-bool QtMainWindow::setTimer(int id, int milliseconds) {
-  if (qtTimerRefusals() > 0) {
-    --qtTimerRefusals();
-    return false;
-  }
-  killTimer(id);
-  const int timer = startTimer(milliseconds, Qt::PreciseTimer);
-  if (timer == 0) return false;
-  timers_[id] = timer;
-  return true;
-}
+bool QtMainWindow::setTimer(int id, int milliseconds) { return timers_.set(id, milliseconds); }
 
-void QtMainWindow::killTimer(int id) {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  QObject::killTimer(it->second);
-  timers_.erase(it);
-}
+void QtMainWindow::killTimer(int id) { timers_.kill(id); }
 
 void QtMainWindow::timerEvent(QTimerEvent* event) {
-  for (auto& [id, timer] : timers_)
-    if (timer == event->timerId()) {
-      const int which = id;
-      procedure_.onTimer(which);
-      return;
-    }
+  if (const std::optional<int> id = timers_.idOf(event->timerId())) {
+    procedure_.onTimer(*id);
+    return;
+  }
   QMainWindow::timerEvent(event);
 }
 

@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +20,7 @@
 
 #include "platform/windowing/qt/qt_draw_context.h"
 #include "platform/windowing/qt/qt_menus.h"
+#include "platform/windowing/qt/qt_timers.h"
 #include "resources/accelerators.h"
 #include "views/window_host.h"
 
@@ -56,7 +56,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   QWidget* clientWidget() const;
   const QtDrawingResources& drawingResources() const { return resources_; }
   int vScrollPosition() const;
-  bool hasTimer(int id) const { return timers_.count(id) != 0; }
+  bool hasTimer(int id) const { return timers_.has(id); }
 
   // WindowHost.
   Size screenSize() override;
@@ -114,7 +114,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   QPainter* painter_ = nullptr;
   std::unique_ptr<QtDrawContext> dc_;
   int drawDepth_ = 0;
-  std::map<int, int> timers_;  // id -> Qt timer
+  QtTimers timers_{*this};
   QTimer postedMessages_;
   std::span<const Accelerator> accelerators_;
   std::set<std::uint16_t> keysDown_;
