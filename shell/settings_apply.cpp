@@ -23,22 +23,40 @@ void copyText(char* to, const char* from, std::size_t capacity) {
   to[n] = 0;
 }
 
-std::uint8_t flag(bool on) { return on ? 1 : 0; }
+// The engine record's values the file keeps; the record and the image name them alike, so one
+// list serves both ways.
+template <class From, class To>
+void copyEngineValues(const From& from, To& to) {
+  to.deviceA = from.deviceA;
+  to.deviceB = from.deviceB;
+  to.deviceIn = from.deviceIn;
+  to.memBlocksWanted = from.memBlocksWanted;
+  to.timerInterval = from.timerInterval;
+  to.clickPlaying = from.clickPlaying;
+  to.clickOn = from.clickOn;
+  to.clockOut = from.clockOut;
+  to.ccVolume = from.ccVolume;
+}
+
+// The preferences the file keeps, the same both ways: the file's bytes 1 and 0 are the toggles'
+// on and off, any other byte reads as on.
+template <class From, class To>
+void copyPreferences(const From& from, To& to) {
+  to.simpleBarDisplay = from.simpleBarDisplay;
+  to.actualPosition = from.actualPosition;
+  to.countIn2Bars = from.countIn2Bars;
+  to.chaseEvents = from.chaseEvents;
+  to.resetOnStop = from.resetOnStop;
+  to.showRealTimeClock = from.showRealTimeClock;
+  to.allowDoubleClicks = from.allowDoubleClicks;
+  to.rememberPaths = from.rememberPaths;
+}
 
 }  // namespace
 
 SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory) {
-  const EngineState& e = engineState();
   SettingsImage s;
-  s.deviceA = e.deviceA;
-  s.deviceB = e.deviceB;
-  s.deviceIn = e.deviceIn;
-  s.memBlocksWanted = e.memBlocksWanted;
-  s.timerInterval = e.timerInterval;
-  s.clickPlaying = e.clickPlaying;
-  s.clickOn = e.clickOn;
-  s.clockOut = e.clockOut;
-  s.ccVolume = e.ccVolume;
+  copyEngineValues(engineState(), s);
   for (int c = 0; c < 16; ++c) {
     s.gmFlags[0][c] = c == 9 ? 0 : 1;
     s.gmFlags[1][c] = 0;
@@ -56,28 +74,12 @@ SettingsImage startupSettings(int screenWidth, int screenHeight, const char* cur
 }
 
 void applySettings(const SettingsImage& s) {
-  EngineState& e = engineState();
-  e.deviceA = s.deviceA;
-  e.deviceB = s.deviceB;
-  e.deviceIn = s.deviceIn;
-  e.memBlocksWanted = s.memBlocksWanted;
-  e.timerInterval = s.timerInterval;
-  e.clickPlaying = s.clickPlaying;
-  e.clickOn = s.clickOn;
-  e.clockOut = s.clockOut;
-  e.ccVolume = s.ccVolume;
+  copyEngineValues(s, engineState());
   std::memcpy(generalMidiFlags, s.gmFlags, sizeof generalMidiFlags);
   rememberedWindow = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
 
   Preferences& p = preferences();
-  p.simpleBarDisplay = s.simpleBarDisplay != 0;
-  p.actualPosition = s.actualPosition != 0;
-  p.countIn2Bars = s.countIn2Bars != 0;
-  p.chaseEvents = s.chaseEvents != 0;
-  p.resetOnStop = s.resetOnStop != 0;
-  p.showRealTimeClock = s.showRealTimeClock != 0;
-  p.allowDoubleClicks = s.allowDoubleClicks != 0;
-  p.rememberPaths = s.rememberPaths != 0;
+  copyPreferences(s, p);
   setRememberPaths(p.rememberPaths);
   // A program outside the table (a damaged file) would index past it: choose again by screen.
   zoomProgram = s.zoomProgram >= 0 && s.zoomProgram < ZOOM_PROGRAMS ? s.zoomProgram : std::int16_t{-1};
@@ -90,35 +92,18 @@ void applySettings(const SettingsImage& s) {
 }
 
 SettingsImage currentSettings(const WindowPlacement& window) {
-  const EngineState& e = engineState();
-  const Preferences& p = preferences();
   SettingsImage s;
-  s.deviceA = e.deviceA;
-  s.deviceB = e.deviceB;
-  s.deviceIn = e.deviceIn;
-  s.memBlocksWanted = e.memBlocksWanted;
-  s.timerInterval = e.timerInterval;
+  copyEngineValues(engineState(), s);
+  copyPreferences(preferences(), s);
   std::memcpy(s.gmFlags, generalMidiFlags, sizeof s.gmFlags);
   s.windowLeft = static_cast<std::int16_t>(window.left);
   s.windowTop = static_cast<std::int16_t>(window.top);
   s.windowWidth = static_cast<std::int16_t>(window.width);
   s.windowHeight = static_cast<std::int16_t>(window.height);
-  s.simpleBarDisplay = flag(p.simpleBarDisplay);
-  s.clickPlaying = e.clickPlaying;
-  s.clickOn = e.clickOn;
-  s.clockOut = e.clockOut;
-  s.actualPosition = flag(p.actualPosition);
-  s.countIn2Bars = flag(p.countIn2Bars);
-  s.chaseEvents = flag(p.chaseEvents);
-  s.resetOnStop = flag(p.resetOnStop);
-  s.ccVolume = e.ccVolume;
   const RecentFileList& recent = recentFiles();
   for (int i = 0; i < 8; ++i)
     copyText(s.recentFiles[i], i < recent.count() ? recent.path(i).c_str() : "", RECENT_ENTRY_CHARS);
   s.zoomProgram = zoomProgram;
-  s.showRealTimeClock = flag(p.showRealTimeClock);
-  s.allowDoubleClicks = flag(p.allowDoubleClicks);
-  s.rememberPaths = flag(p.rememberPaths);
   copyText(s.songLoadDir, songLoadDir, SETTINGS_DIR_CHARS);
   copyText(s.midiLoadDir, midiLoadDir, SETTINGS_DIR_CHARS);
   copyText(s.songSaveDir, songSaveDir, SETTINGS_DIR_CHARS);
