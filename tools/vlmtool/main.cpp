@@ -14,6 +14,7 @@ int runImport(int argc, char** argv);
 int runExport(int argc, char** argv);
 int runPlay(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runRecord(int argc, char** argv);
 
 const VlmtoolCommand vlmtoolCommands[] = {
     {"devices", "", runDevices},
@@ -25,6 +26,7 @@ const VlmtoolCommand vlmtoolCommands[] = {
     {"export", "[--pattern P] IN.sng OUT.mid", runExport},
     {"play", "FILE [--device N] [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S]", runPlay},
     {"render", "FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] [--soundfont SF2]", runRender},
+    {"record", "FILE [--in N] [--out N] [--track T] [--pattern P] [--overdub] [--punch LEFT RIGHT] [--cycle LEFT RIGHT] [--seconds S]", runRecord},
     {nullptr, nullptr, nullptr},
 };
 
