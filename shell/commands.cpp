@@ -36,10 +36,6 @@ template <bool Preferences::*Field>
 void setPreference(bool on) {
   preferences().*Field = on;
 }
-void setRememberPathsPreference(bool on) {
-  preferences().rememberPaths = on;
-  setRememberPaths(on);
-}
 
 const Toggle toggles[] = {
     {3301, engineFlag<&EngineState::clickOn>, setEngineFlag<&EngineState::clickOn>},
@@ -52,7 +48,7 @@ const Toggle toggles[] = {
     {3309, preference<&Preferences::simpleBarDisplay>, setPreference<&Preferences::simpleBarDisplay>},
     {3310, preference<&Preferences::showRealTimeClock>, setPreference<&Preferences::showRealTimeClock>},
     {3311, preference<&Preferences::allowDoubleClicks>, setPreference<&Preferences::allowDoubleClicks>},
-    {3312, preference<&Preferences::rememberPaths>, setRememberPathsPreference},
+    {3312, rememberPaths, setRememberPaths},
 };
 
 const Toggle* toggleOf(int command) {

@@ -49,7 +49,6 @@ void copyPreferences(const From& from, To& to) {
   to.resetOnStop = from.resetOnStop;
   to.showRealTimeClock = from.showRealTimeClock;
   to.allowDoubleClicks = from.allowDoubleClicks;
-  to.rememberPaths = from.rememberPaths;
 }
 
 }  // namespace
@@ -78,9 +77,8 @@ void applySettings(const SettingsImage& s) {
   std::memcpy(generalMidiFlags, s.gmFlags, sizeof generalMidiFlags);
   rememberedWindow = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
 
-  Preferences& p = preferences();
-  copyPreferences(s, p);
-  setRememberPaths(p.rememberPaths);
+  copyPreferences(s, preferences());
+  setRememberPaths(s.rememberPaths != 0);
   // A program outside the table (a damaged file) would index past it: choose again by screen.
   zoomProgram = s.zoomProgram >= 0 && s.zoomProgram < ZOOM_PROGRAMS ? s.zoomProgram : std::int16_t{-1};
 
@@ -95,6 +93,7 @@ SettingsImage currentSettings(const WindowPlacement& window) {
   SettingsImage s;
   copyEngineValues(engineState(), s);
   copyPreferences(preferences(), s);
+  s.rememberPaths = rememberPaths() ? 1 : 0;
   std::memcpy(s.gmFlags, generalMidiFlags, sizeof s.gmFlags);
   s.windowLeft = static_cast<std::int16_t>(window.left);
   s.windowTop = static_cast<std::int16_t>(window.top);

@@ -21,11 +21,12 @@ extern char recentFileArea[8][RECENT_ENTRY_CHARS];
 // `currentDirectory`, zoom program -1, double clicks and remembered paths on.
 SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory);
 
-// Puts every value of the image in its place: the engine record, the preferences, the zoom
-// program, the directories, the remembered window and the recent-file area.
+// Puts every value of the image in its place: the engine record, the preferences, the file
+// dialogs' remembered paths, the zoom program, the directories, the remembered window and the
+// recent-file area.
 void applySettings(const SettingsImage& image);
 
-// The values as they stand now, for the close: the engine record, the preferences, the zoom
-// program, the directories, `window` (the main window's screen rectangle) and the recent files
-// of the File menu.
+// The values as they stand now, for the close: the engine record, the preferences, the file
+// dialogs' remembered paths, the zoom program, the directories, `window` (the main window's
+// screen rectangle) and the recent files of the File menu.
 SettingsImage currentSettings(const WindowPlacement& window);

@@ -35,6 +35,7 @@
 #include "platform/multimedia/loopback_backend.h"
 #include "platform/multimedia/multimedia.h"
 #include "platform/multimedia/posted_messages.h"
+#include "platform/windowing/file_dialogs.h"
 #include "platform/windowing/qt/qt_dialog.h"
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/recent_files.h"
@@ -373,6 +374,8 @@ TEST_F(ShellGui, TheSettingsWrittenAtTheCloseComeBackAtTheNextStart) {
     window->menus().item(3228)->trigger();  // the active program: nothing moves
     EXPECT_EQ(window->windowRect().left, 50);
     window->menus().item(3311)->trigger();  // double clicks off
+    window->menus().item(3312)->trigger();  // remembered paths off: dialogs open in the current directory
+    EXPECT_FALSE(rememberPaths());
     addRecentFile("/music/third.SNG");
     addRecentFile("/music/second.mid");
     addRecentFile("/music/first.SNG");
@@ -396,6 +399,9 @@ TEST_F(ShellGui, TheSettingsWrittenAtTheCloseComeBackAtTheNextStart) {
     EXPECT_EQ(unitH, 16);
     EXPECT_FALSE(window->menuItemChecked(3311));
     EXPECT_FALSE(preferences().allowDoubleClicks);
+    // resetWindowingState turned the flag on again: off comes from the file.
+    EXPECT_FALSE(window->menuItemChecked(3312));
+    EXPECT_FALSE(rememberPaths());
     EXPECT_EQ(recentCount(), 3);
     if (recentCount() == 3) {
       EXPECT_EQ(recentFiles().path(0), "/music/first.SNG");
