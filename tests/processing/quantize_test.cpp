@@ -111,6 +111,7 @@ TEST_P(QuantizeTable, MovesEachNoteAndDequantizesBack) {
   for (FarPtr e = first; !isChainEnd(e); e = nextEvent(e))
     if (isNoteOn(e)) unquantizeNote(e);
   EXPECT_EQ(decodeChain(first), played) << "de-quantized: the played timing, the offsets cleared";
+  EXPECT_TRUE(chainIsValid(first));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, QuantizeTable, ::testing::ValuesIn(CASES),

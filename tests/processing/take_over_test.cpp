@@ -195,6 +195,60 @@ TEST_F(TakeOver, APunchWithNothingPlayedClearsTheRangeAndUndoGivesItBack) {
   EXPECT_TRUE(poolOk());
 }
 
+TEST_F(TakeOver, AReplacingDropInClearsItsRangeAndClosesTheNoteStillHeld) {
+  EngineState& s = engineState();
+  const std::vector<ChainEvent> old = {noteOn(SONG_START + 100, 0, 40, 90), noteOff(SONG_START + 200, 0, 40),
+                                       controller(SONG_START + 600, 0, 7, 3), noteOn(SONG_START + 1500, 0, 41, 90),
+                                       noteOff(SONG_START + 1600, 0, 41)};
+  installTrack(0, 0, old);
+  playFrom(SONG_START);
+  runTo(SONG_START + 400);
+  // A drop-in with Shift held, as the transport panel starts it while playing.
+  s.recordPattern = 0;
+  s.recordOffset = 0;
+  s.recWrite = s.recStart;
+  s.writeChunk = s.freeFirst;
+  s.sysexBytesIn = s.sysexStarted = s.sysexOpen = 0;
+  s.clickRecording = 1;
+  s.recording = 1;
+  s.dropInPos = now();
+  s.dropIn = 1;
+  s.recTrack = 0;
+  s.recTrackMuteSaved = track(0, 0).mute;
+  track(0, 0).mute = 1;
+  sharedStore(&s.recordingActive, std::uint8_t{1});
+  const Tick at = runTo(SONG_START + 700);
+  feed({0x90, 72, 100});  // still held at the drop-out
+  const Tick until = runTo(SONG_START + 900);
+  program([] { finishRecording(); });
+  EXPECT_EQ(+s.stopped, 0) << "a drop-out leaves the transport running";
+  EXPECT_EQ(events(0, 0), (std::vector<ChainEvent>{noteOn(SONG_START + 100, 0, 40, 90), noteOff(SONG_START + 200, 0, 40),
+                                                   noteOn(at, 0, 72, 100), noteOff(until - 1, 0, 72, 64),
+                                                   noteOn(SONG_START + 1500, 0, 41, 90), noteOff(SONG_START + 1600, 0, 41)}));
+  EXPECT_EQ(+track(0, 0).mute, 0);
+  EXPECT_EQ(+s.dropIn, 0);
+  EXPECT_EQ(+s.recording, 0);
+  EXPECT_TRUE(poolOk());
+}
+
+TEST_F(TakeOver, TheTracksQuantizeAppliesToTheRecordingWhichKeepsItsPlayedTiming) {
+  track(0, 0).quantize = 16;
+  record(RECORD_REPLACE);
+  ChainEvent off;
+  const ChainEvent on = playNote(SONG_START + 205, SONG_START + 260, 60, 0, &off);
+  stop();
+  // Tight sixteenths from a tendency of 0: the nearest multiple of 48, halves going up.
+  const Tick grid = SONG_START + (static_cast<Tick>(on.time) - SONG_START + 24) / 48 * 48;
+  const int shift = grid - static_cast<Tick>(on.time);
+  const std::vector<ChainEvent> quantized = events(0, 0);
+  ASSERT_EQ(quantized.size(), 2u);
+  EXPECT_EQ(quantized[0].time, static_cast<std::uint32_t>(grid));
+  EXPECT_EQ(quantized[1].time, off.time + shift);
+  EXPECT_TRUE(poolOk());
+  program([] { setTrackQuantize(0, 0, 0); });
+  EXPECT_EQ(events(0, 0), (std::vector<ChainEvent>{on, off}));
+}
+
 // Three passes between the locators on a track of channel 4; each pass plays one note.
 class CycleRecording : public TakeOver {
  protected:
