@@ -38,8 +38,9 @@ void clearSongSettings();
 enum class QuantizeMode { Tight, Smart };
 
 // Program preferences (the Preferences menu's toggles, kept in the settings file) and the
-// quantize method, which no file stores. All start off, the method tight. "R&emember File Paths"
-// lives with the file dialogs that read it (rememberPaths, platform/windowing/file_dialogs.h).
+// quantize method, which no file stores. All start off but double clicks, the method tight; a
+// start without a settings file keeps these defaults. "R&emember File Paths" lives with the file
+// dialogs that read it (rememberPaths, platform/windowing/file_dialogs.h).
 struct Preferences {
   bool resetOnStop = false;        // "&Reset On Stop"
   bool actualPosition = false;     // "&Actual Position"
@@ -47,7 +48,7 @@ struct Preferences {
   bool chaseEvents = false;        // "C&hase Events"
   bool simpleBarDisplay = false;   // "&Simple Bardisplay"
   bool showRealTimeClock = false;  // "Sh&ow Real Time Clock"
-  bool allowDoubleClicks = false;  // "Allow &Double Clicks"
+  bool allowDoubleClicks = true;   // "Allow &Double Clicks"
   QuantizeMode quantizeMode = QuantizeMode::Tight;
 };
 Preferences& preferences();

@@ -56,6 +56,8 @@ void copyPreferences(const From& from, To& to) {
 SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory) {
   SettingsImage s;
   copyEngineValues(engineState(), s);
+  copyPreferences(Preferences{}, s);
+  s.rememberPaths = rememberPaths() ? 1 : 0;
   for (int c = 0; c < 16; ++c) {
     s.gmFlags[0][c] = c == 9 ? 0 : 1;
     s.gmFlags[1][c] = 0;
@@ -65,8 +67,6 @@ SettingsImage startupSettings(int screenWidth, int screenHeight, const char* cur
   s.windowWidth = static_cast<std::int16_t>(screenWidth);
   s.windowHeight = static_cast<std::int16_t>(screenHeight);
   s.zoomProgram = -1;
-  s.allowDoubleClicks = 1;
-  s.rememberPaths = 1;
   for (char* dir : {s.songLoadDir, s.midiLoadDir, s.songSaveDir, s.midiSaveDir})
     copyText(dir, currentDirectory, SETTINGS_DIR_CHARS);
   return s;

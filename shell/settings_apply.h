@@ -16,9 +16,10 @@ extern WindowPlacement rememberedWindow;
 extern char recentFileArea[8][RECENT_ENTRY_CHARS];
 
 // Start-up defaults, before the file is read: the memory request, the timer interval, the fader
-// controller and the click as the engine record holds them, the General MIDI flags (port A all
-// but channel 10), no recent files, a window of the screen's size, the four directories at
-// `currentDirectory`, zoom program -1, double clicks and remembered paths on.
+// controller and the click as the engine record holds them, the preferences as their record
+// starts them (double clicks on), remembered paths as the file dialogs hold them (on at start),
+// the General MIDI flags (port A all but channel 10), no recent files, a window of the screen's
+// size, the four directories at `currentDirectory`, zoom program -1.
 SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory);
 
 // Puts every value of the image in its place: the engine record, the preferences, the file
