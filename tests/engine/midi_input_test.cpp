@@ -3,6 +3,7 @@
 // Out 1"); filters and remap, the ring overflow, system exclusive, and the end of recording memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/byte_ring.h"
@@ -36,6 +37,9 @@ struct InputCase {
   std::vector<Expected> recorded;
   std::vector<Bytes> thru;
 };
+// Cases show as their names in the test list.
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
+
 
 void noSettings(EngineState&) {}
 

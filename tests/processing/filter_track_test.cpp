@@ -1,6 +1,7 @@
 // The delete and keep procedure: a table of conditions on small tracks, and the memory refusal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/processing/processing_fixture.h"
@@ -18,6 +19,9 @@ struct FilterCase {
   std::vector<ChainEvent> track;
   std::vector<ChainEvent> result;
 };
+// Cases show as their names in the test list.
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
 
 EventCondition condition(std::uint8_t mode, std::int16_t kindIndex, std::uint8_t low, std::uint8_t high) {
   EventCondition c;

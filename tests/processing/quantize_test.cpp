@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <ostream>
 #include <vector>
 
 #include "model/chain_walk.h"
@@ -32,6 +33,9 @@ struct QuantizeCase {
   std::vector<Tick> quantized;
   std::vector<int> tendencyAfter;  // after each note
 };
+// Cases show as their names in the test list.
+void PrintTo(const QuantizeCase& c, std::ostream* out) { *out << c.name; }
+
 
 const QuantizeCase CASES[] = {
     {"sixteenths tight: 23 after a beat moves onto it", 16, TIGHT, 100, 0, 0, 4, 0, {B + 23}, {B}, {11}},
