@@ -115,3 +115,21 @@ void performTrackUndo() {
   }
   if (hooks.showUndoneTrack) hooks.showUndoneTrack(undo.undoPattern, undo.undoTrack);
 }
+
+void undoCommand(UndoView view) {
+  const EngineState& s = engineState();
+  switch (view) {
+    case UndoView::TrackList:
+      performTrackUndo();
+      break;
+    case UndoView::Editor:
+      if (hooks.editorUndo) hooks.editorUndo();
+      break;
+    case UndoView::Mixer:
+      if (undo.undoPattern == s.currentPattern && undo.undoTrack == s.currentTrack)
+        performTrackUndo();
+      else
+        messageBox("Can\u00B4t undo! Make a new recording!", BoxIcon::Exclamation, BoxButtons::Ok);
+      break;
+  }
+}

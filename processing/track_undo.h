@@ -33,6 +33,12 @@ void discardTrackUndo();
 // running. Nothing without a copy; "Can't do this while recording!" while recording.
 void performTrackUndo();
 
+// The Undo command (the "Undo" button, Alt+Backspace) for the view that is shown: the track list
+// undoes at once; the editor view runs the editor's own undo (editorUndo); the mixer undoes only
+// the current track's copy, otherwise it warns "Can´t undo! Make a new recording!".
+enum class UndoView { TrackList, Editor, Mixer };
+void undoCommand(UndoView view);
+
 // What the views do around undo (installed by them; empty entries do nothing).
 struct TrackUndoHooks {
   // True while the editor view shows a MIDI track: its marks are cleared in the copy.
@@ -41,5 +47,7 @@ struct TrackUndoHooks {
   void (*showUndoneTrack)(int pattern, int track) = nullptr;
   // Waits until the left mouse button is released (after the refusal while recording).
   void (*waitButtonRelease)() = nullptr;
+  // The editor's undo: performTrackUndo and the editor's re-positioning, if it took a snapshot.
+  void (*editorUndo)() = nullptr;
 };
 void setTrackUndoHooks(const TrackUndoHooks& hooks);

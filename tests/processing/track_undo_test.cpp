@@ -165,4 +165,31 @@ TEST_F(TrackUndoTest, NothingWithoutACopyAndARefusalWhileRecording) {
   EXPECT_TRUE(poolOk());
 }
 
+TEST_F(TrackUndoTest, TheUndoCommandDecidesByTheViewShown) {
+  EngineState& s = engineState();
+  const std::vector<ChainEvent> before = {noteOn(SONG_START, 0, 60, 100), noteOff(SONG_START + 10, 0, 60)};
+  installTrack(0, 2, before);
+  saveTrackUndo(0, 2);
+  releaseTestTrack(0, 2);
+
+  s.currentTrack = 3;
+  windowing.expectBox("Can\u00B4t undo! Make a new recording!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  undoCommand(UndoView::Mixer);
+  EXPECT_EQ(+track(0, 2).hasData, 0) << "the mixer undoes only the current track";
+
+  static int editorUndos;
+  editorUndos = 0;
+  setTrackUndoHooks({nullptr, nullptr, nullptr, [] { ++editorUndos; }});
+  undoCommand(UndoView::Editor);
+  EXPECT_EQ(editorUndos, 1);
+  EXPECT_EQ(+track(0, 2).hasData, 0) << "the editor's own undo decides";
+
+  s.currentTrack = 2;
+  program([] { undoCommand(UndoView::Mixer); });
+  EXPECT_EQ(events(0, 2), before);
+  program([] { undoCommand(UndoView::TrackList); });
+  EXPECT_EQ(+track(0, 2).hasData, 0);
+  EXPECT_TRUE(poolOk());
+}
+
 }  // namespace
