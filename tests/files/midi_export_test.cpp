@@ -23,12 +23,6 @@ using Events = std::vector<ChainEvent>;
 
 class MidiExportTest : public MidiFileTest {
  protected:
-  void setSpecialTrack(SpecialTrack& header, const Events& events) {
-    releaseSpecialTrack(header);
-    const BuiltChain chain = buildChain(events);
-    header.firstEvent = header.cursor = chain.first;
-    header.chunkCount = static_cast<std::int16_t>(chain.chunks);
-  }
   void nameTrack(int pattern, int track, const char* name, int channel) {
     TrackRecord& r = trackRecord(pattern, track);
     std::memset(r.name, ' ', 10);

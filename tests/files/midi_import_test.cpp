@@ -22,13 +22,6 @@ using Events = std::vector<ChainEvent>;
 
 class MidiImportTest : public MidiFileTest {
  protected:
-  // Replaces a tempo or signature chain with one built from `events`.
-  void setSpecialTrack(SpecialTrack& header, const Events& events) {
-    releaseSpecialTrack(header);
-    const BuiltChain chain = buildChain(events);
-    header.firstEvent = header.cursor = chain.first;
-    header.chunkCount = static_cast<std::int16_t>(chain.chunks);
-  }
   void fillTracks(int pattern, int from, int to) {
     for (int t = from; t < to; ++t) installTrack(pattern, t, {noteOn(3072, 0, 60, 1)});
   }

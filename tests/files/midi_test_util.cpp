@@ -94,6 +94,13 @@ Bytes MidiFileTest::exportPattern(int pattern, const std::string& path) {
   return readFile(path);
 }
 
+void MidiFileTest::setSpecialTrack(SpecialTrack& header, const std::vector<ChainEvent>& events) {
+  releaseSpecialTrack(header);
+  const BuiltChain chain = buildChain(events);
+  header.firstEvent = header.cursor = chain.first;
+  header.chunkCount = static_cast<std::int16_t>(chain.chunks);
+}
+
 void MidiFileTest::expectMessage(const std::string& text, BoxIcon icon) {
   windowing.expectBox(text, icon, BoxButtons::Ok, BoxAnswer::Ok);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/song_records.h"
 #include "tests/support/chain_builder.h"
 #include "tests/support/scripted_windowing.h"
 
@@ -44,6 +45,8 @@ class MidiFileTest : public ::testing::Test {
   // Exports `pattern` through a save dialog answered with `path`, returns the file's bytes
   // (empty when nothing was written).
   Bytes exportPattern(int pattern, const std::string& path);
+  // Replaces a tempo or signature chain with one built from `events`.
+  void setSpecialTrack(SpecialTrack& header, const std::vector<ChainEvent>& events);
 
   void expectMessage(const std::string& text, BoxIcon icon);
 
