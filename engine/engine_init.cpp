@@ -1,5 +1,6 @@
 #include "engine/engine_init.h"
 
+#include "engine/midi_input.h"
 #include "engine/output.h"
 #include "engine/scheduler.h"
 
@@ -209,6 +210,9 @@ std::int16_t initEngine() {
   // housekeeping step left from the first.
   resetOutputState();
   resetScheduler();
+  resetInputState();
+  // The scheduler's parse points reach the input parser through the output path's hook.
+  setQueuedInputParser(&parseInput);
 
   held.noteLists = allocLocked(NOTE_LIST_BYTES);
   held.patternTable = allocLocked(PATTERN_TABLE_BYTES);

@@ -535,9 +535,6 @@ void takeLong(std::uintptr_t headerAddress, bool timerIdle) {
   }
 }
 
-// The scheduler's parse points reach the parser through the output path's hook.
-[[maybe_unused]] const bool parserInstalled = (setQueuedInputParser(&parseInput), true);
-
 }  // namespace
 
 void takeMidiInput(std::uint32_t message, std::uintptr_t param1, bool timerIdle) {

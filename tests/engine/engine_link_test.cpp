@@ -367,6 +367,9 @@ TEST_F(EngineLink, AReturnedInputBufferIsQueuedAgainOnlyWhenMarked) {
   ASSERT_FALSE(queued(0));
   EXPECT_EQ(header(0).bytesRecorded, sizeof sysex);
 
+  // The input callback marked the buffer as it came back; a message for an unmarked one does nothing.
+  ASSERT_EQ(+s.inHdrReturned, 1);
+  s.inHdrReturned = 0;
   handleEngineMessage({0, MSG_REQUEUE_INPUT, 0, 0});  // not marked: left alone
   EXPECT_FALSE(queued(0));
 

@@ -73,8 +73,9 @@ class PlaybackFixture : public ::testing::Test {
     setTransportHooks({nullptr, nullptr, &PlaybackFixture::delayHook});
     resetOutputState();
     resetScheduler();
-    setQueuedInputParser(nullptr);
     ASSERT_EQ(INIT_FUNC_IN_DLL(), 0);
+    // These tests read what reaches the input ring themselves, so nothing parses it.
+    setQueuedInputParser(nullptr);
     ASSERT_EQ(startUpSongStructure(), 1);
     clearLoopbackSent();
     current = this;
