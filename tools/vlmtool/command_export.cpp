@@ -8,8 +8,6 @@
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"
 
-bool parsePatternNumber(const char* text, int& pattern);  // command_import.cpp
-
 namespace {
 
 int usage() {

@@ -1,13 +1,11 @@
 // vlmtool import IN.mid OUT.sng: reads a Standard MIDI File into a new song (or, with --into, into
 // the song OUT.sng holds) and saves the song as OUT.sng.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "files/midi_import.h"
-#include "model/song_records.h"
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"
 
@@ -21,18 +19,6 @@ int usage() {
 }
 
 }  // namespace
-
-// Patterns are numbered from 1, as the user sees them.
-bool parsePatternNumber(const char* text, int& pattern) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > PATTERN_COUNT) {
-    std::fprintf(stderr, "vlmtool: pattern %s: give a number from 1 to %d\n", text, PATTERN_COUNT);
-    return false;
-  }
-  pattern = static_cast<int>(value) - 1;
-  return true;
-}
 
 int runImport(int argc, char** argv) {
   std::vector<const char*> paths;

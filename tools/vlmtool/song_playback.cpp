@@ -17,8 +17,6 @@
 #include "model/transport.h"
 #include "tools/vlmtool/song_session.h"
 
-bool parsePatternNumber(const char* text, int& pattern);  // command_import.cpp
-
 namespace {
 
 bool hasMidiName(const std::string& path) {

@@ -1,11 +1,13 @@
 #include "tools/vlmtool/song_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/engine_state.h"
 #include "engine/pool.h"
 #include "files/song_file.h"
+#include "model/song_records.h"
 #include "platform/windowing/console_backend.h"
 #include "shell/engine_link.h"
 
@@ -28,6 +30,17 @@ std::vector<const char*> pathArguments(int argc, char** argv) {
   for (int i = 0; i < argc; ++i)
     if (!takeConsoleOption(argv[i])) paths.push_back(argv[i]);
   return paths;
+}
+
+bool parsePatternNumber(const char* text, int& pattern) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > PATTERN_COUNT) {
+    std::fprintf(stderr, "vlmtool: pattern %s: give a number from 1 to %d\n", text, PATTERN_COUNT);
+    return false;
+  }
+  pattern = static_cast<int>(value) - 1;
+  return true;
 }
 
 bool setSongPath(const char* path) {

@@ -23,6 +23,10 @@ class SongSession {
 // the console backend as they are met.
 std::vector<const char*> pathArguments(int argc, char** argv);
 
+// A pattern as the command line names it, counted from 1 as the user sees them, into `pattern`
+// (counted from 0); false, after printing why, for anything else.
+bool parsePatternNumber(const char* text, int& pattern);
+
 // Puts `path` into filePath for a load without dialog; false, after printing why, when it does
 // not fit.
 bool setSongPath(const char* path);
