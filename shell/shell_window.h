@@ -4,6 +4,7 @@
 
 #include "shell/commands.h"
 #include "shell/engine_link.h"
+#include "shell/transport_link.h"
 #include "views/mouse_input.h"
 #include "views/window_host.h"
 
@@ -52,7 +53,7 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   void writeSettings();
 
   QtMainWindow* window_ = nullptr;
-  EngineLinkHooks engineHooks_;
+  TransportEngineHooks engineHooks_;
   bool destroyed_ = false;
 };
 

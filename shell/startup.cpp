@@ -20,6 +20,7 @@
 #include "shell/settings_apply.h"
 #include "shell/shell_window.h"
 #include "shell/single_instance.h"
+#include "shell/transport_link.h"
 #include "views/mouse_input.h"
 
 namespace {
@@ -91,6 +92,7 @@ int runVelmora(const StartOptions& options) {
     applySettings(image);
   });
   if (engine != 0) return 0;
+  installTransportHooks();
 
   // 11. The main window; its creation runs WM_CREATE.
   ShellWindow procedure;
