@@ -19,6 +19,7 @@
 #include "platform/windowing/message_box.h"
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
+#include "processing/track_undo.h"
 
 char filePath[FILE_PATH_CHARS];
 char fileTitle[FILE_TITLE_CHARS];
@@ -348,8 +349,10 @@ FileCheck checkSongFile(std::int64_t freeAfterClear) {
 // leaving it out errs on the safe side.)
 std::int64_t freeChunksAfterClear() {
   const EngineState& s = engineState();
+  const TrackUndo& undo = trackUndo();
+  const std::int64_t undoChunks = undo.undoValid ? undo.undoRecord.chunkCount : 0;
   return static_cast<std::int64_t>(s.freeChunks) + songChunkTotal() + s.tempoTrack.chunkCount +
-         s.signatureTrack.chunkCount - 2;
+         s.signatureTrack.chunkCount - 2 + undoChunks;
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -560,13 +563,14 @@ void clearSong() {
     for (int t = 0; t < TRACKS_PER_PATTERN; ++t)
       if (trackRecord(p, t).hasData) releaseTrack(p, t);
   // 8, 9: the note pad is emptied with the settings.
+  discardTrackUndo();
   resetSongStructure();
   clearSongSettings();
   setSongTempo(songSettings().songTempo);
   // 11
   s.currentTrack = 0;
   // Still to be called here as their owners arrive: the Solo command switching solo off (5),
-  // internal recording off (6), discardTrackUndo (8), resetMixer (10), and the track list's first
+  // internal recording off (6), resetMixer (10), and the track list's first
   // visible track and scroll bar back to 0 (11).
 }
 

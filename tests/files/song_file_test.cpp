@@ -19,6 +19,7 @@
 #include "platform/windowing/cursor.h"
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
+#include "processing/track_undo.h"
 #include "tests/files/song_test_support.h"
 #include "tests/support/chain_builder.h"
 #include "tests/support/chain_checker.h"
@@ -632,6 +633,11 @@ TEST_F(SongFile, ClearingBringsTheSongToItsNewStateAndKeepsTheTakes) {
   ASSERT_EQ(loadBytes(fixtureBytes("minimal_song")), 1);
   ASSERT_EQ(loadBytes(fixtureBytes("song_with_tracks")), 1);
   installTrack(TAKE_PATTERN, 0, {noteOn(3072, 0, 50, 70)});
+  installTrack(0, 0, {noteOn(3072, 0, 60, 90), noteOff(3264, 0, 60)});
+  saveTrackUndo(0, 0);
+  ASSERT_EQ(trackUndo().undoValid, 1);
+  const FarPtr undoChain = trackUndo().undoRecord.firstEvent;
+  ASSERT_TRUE(poolIsConsistent({undoChain}));
   EngineState& s = engineState();
   s.cycle = 1;
   s.punch = 1;
@@ -674,6 +680,8 @@ TEST_F(SongFile, ClearingBringsTheSongToItsNewStateAndKeepsTheTakes) {
   // Kept across Clear Song until a file replaces them.
   EXPECT_EQ(ss.gridSplit, 250);
   EXPECT_EQ(ss.mixerSnapshots[1][3], 17);
+  // The undo copy is discarded: its chunks are back on the free chain.
+  EXPECT_EQ(trackUndo().undoValid, 0);
   EXPECT_TRUE(poolIsConsistent());
 }
 
