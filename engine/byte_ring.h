@@ -38,6 +38,14 @@ class ByteRing {
     return true;
   }
 
+  // Bytes the writer can still put; only grows while the reader takes.
+  std::uint16_t freeSpace() const {
+    if (size_ == 0) return 0;
+    const int w = write_.load(std::memory_order_relaxed);
+    const int r = read_.load(std::memory_order_acquire);
+    return static_cast<std::uint16_t>((r - w - 1 + size_) % size_);
+  }
+
   // False when the ring is empty.
   bool take(std::uint8_t& byte) {
     const std::uint16_t r = read_.load(std::memory_order_relaxed);

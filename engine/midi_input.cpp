@@ -75,8 +75,6 @@ struct ExternalClock {
 };
 ExternalClock externalClock{0, {}, 0, 1, false, false, 0};
 
-std::atomic<bool> overflowReported{false};
-
 bool recordingActive() { return sharedLoad(&st().recordingActive, std::memory_order_acquire) != 0; }
 
 void setFlag(std::uint8_t* field) { sharedStore(field, std::uint8_t{1}); }
@@ -479,19 +477,7 @@ void parseByte(std::uint8_t byte) {
 void parseShortRing() {
   std::uint8_t byte;
   while (shortInputRing().take(byte)) parseByte(byte);
-  overflowReported.store(false, std::memory_order_relaxed);
-}
-
-// All bytes of one message, or none after the first that does not fit: a message cut in the
-// ring must not lend its data bytes to the running status.
-void queueMessage(const std::uint8_t* bytes, int count) {
-  ByteRing& ring = shortInputRing();
-  for (int i = 0; i < count; ++i) {
-    if (ring.put(bytes[i])) continue;
-    if (!overflowReported.exchange(true, std::memory_order_relaxed))
-      postMessage(st().hwndMain, MSG_ERROR, INPUT_RING_FULL_ERROR, 0);
-    return;
-  }
+  inputRingDrained();
 }
 
 void takeShort(std::uint32_t message, bool timerIdle) {
@@ -504,9 +490,9 @@ void takeShort(std::uint32_t message, bool timerIdle) {
     // here means that one ended unfinished on the wire (the take-over refuses it, sysexOpen
     // stays up). Its bytes already written stay in front, so nothing is lost after it.
     if (sharedLoad(&s.sysexInProgress)) sharedStore(&s.sysexInProgress, std::int16_t{0});
-    queueMessage(bytes, (status >= PROGRAM && status < PITCH_WHEEL) ? 2 : 3);
+    queueInputMessage(bytes, (status >= PROGRAM && status < PITCH_WHEEL) ? 2 : 3);
   } else if (status == MIDI_CLOCK || (status >= MIDI_START && status <= MIDI_STOP)) {
-    queueMessage(bytes, 1);
+    queueInputMessage(bytes, 1);
   } else {
     return;
   }
@@ -556,5 +542,5 @@ void resetInputState() {
   sysexBytesSinceDrain = 0;
   externalClock = {};
   externalClock.readIndex = 1;
-  overflowReported.store(false);
+  inputRingDrained();
 }

@@ -1,6 +1,7 @@
 #include "engine/output.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/byte_ring.h"
 #include "engine/engine_state.h"
@@ -121,10 +122,37 @@ void parseQueuedInput() {
   if (inputParser) inputParser();
 }
 
-void queueInputByte(std::uint8_t byte) {
-  if (!shortInputRing().put(byte))
+namespace {
+
+std::atomic<bool> inputOverflowReported{false};
+
+void reportInputOverflow() {
+  if (!inputOverflowReported.exchange(true, std::memory_order_relaxed))
     postMessage(engineState().hwndMain, MSG_ERROR, INPUT_RING_FULL_ERROR, 0);
 }
+
+// A channel message of the engine's own output, as the input ring takes it.
+void queueOwnMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+  const std::uint8_t bytes[3] = {status, data1, data2};
+  queueInputMessage(bytes, hasSecondDataByte(status) ? 3 : 2);
+}
+
+}  // namespace
+
+void queueInputByte(std::uint8_t byte) {
+  if (!shortInputRing().put(byte)) reportInputOverflow();
+}
+
+void queueInputMessage(const std::uint8_t* bytes, int count) {
+  ByteRing& ring = shortInputRing();
+  if (ring.freeSpace() < count) {
+    reportInputOverflow();
+    return;
+  }
+  for (int i = 0; i < count; ++i) ring.put(bytes[i]);
+}
+
+void inputRingDrained() { inputOverflowReported.store(false, std::memory_order_relaxed); }
 
 void sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   const MidiHandle h = portHandle(validPort(port));
@@ -144,11 +172,7 @@ void sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t d
 
 void sendEcho(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   port = validPort(port);
-  if (sharedLoad(&engineState().internalRecPort) == port + 1) {
-    queueInputByte(status);
-    queueInputByte(data1);
-    if (hasSecondDataByte(status)) queueInputByte(data2);
-  }
+  if (sharedLoad(&engineState().internalRecPort) == port + 1) queueOwnMessage(status, data1, data2);
   sendRaw(port, status, data1, data2);
   keepMixerCurrent(port, status, data1, data2);
 }
@@ -330,9 +354,7 @@ void flushMixerPort(int port) {
   const bool recording = sharedLoad(&s.recording) != 0;
   auto out = [&](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (recording) {
-      queueInputByte(status);
-      queueInputByte(data1);
-      if (hasSecondDataByte(status)) queueInputByte(data2);
+      queueOwnMessage(status, data1, data2);
     } else {
       sendRaw(port, status, data1, data2);
     }

@@ -28,8 +28,15 @@ using QueuedInputParser = void (*)();
 void setQueuedInputParser(QueuedInputParser parser);
 void parseQueuedInput();
 
-// Puts a byte into the short input ring; a full ring drops it and posts "Error 10!".
+// Puts bytes into the short input ring. A full ring drops them; the first drop since the parser
+// last emptied the ring posts "Error 10!", the rest of the same flood stays silent.
+// queueInputMessage puts a whole message or, when it does not fit, none of it: a message cut in
+// the ring must not lend its data bytes to the running status. queueInputByte is for system
+// exclusive data, which has no running status to spoil.
 void queueInputByte(std::uint8_t byte);
+void queueInputMessage(const std::uint8_t* bytes, int count);
+// The parser emptied the ring: the next overflow is reported again.
+void inputRingDrained();
 
 // The three primitives (port 0 = A, 1 = B). Data bytes a message does not have are not sent.
 // sendEcho: copies the message into the input ring when internal recording names this port,

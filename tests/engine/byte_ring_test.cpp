@@ -23,7 +23,9 @@ class ByteRingTest : public ::testing::TestWithParam<int> {
 
 TEST_P(ByteRingTest, HoldsOneByteLessThanItsSizeAndDropsTheRest) {
   const int size = GetParam();
+  EXPECT_EQ(ring_.freeSpace(), size - 1);
   for (int i = 0; i < size - 1; ++i) ASSERT_TRUE(ring_.put(static_cast<std::uint8_t>(i))) << i;
+  EXPECT_EQ(ring_.freeSpace(), 0);
   EXPECT_FALSE(ring_.put(0xEE));
 
   std::vector<std::uint8_t> out;
@@ -39,6 +41,7 @@ TEST_P(ByteRingTest, KeepsTheOrderAcrossTheWrap) {
   std::uint8_t next = 0, expected = 0;
   for (int round = 0; round < 3 * size / 97 + 3; ++round) {
     for (int i = 0; i < 97; ++i) ASSERT_TRUE(ring_.put(next++));
+    ASSERT_EQ(ring_.freeSpace(), size - 1 - 97);
     for (std::uint8_t b; ring_.take(b);) ASSERT_EQ(b, expected++);
   }
   EXPECT_EQ(next, expected);
@@ -50,6 +53,7 @@ TEST(ByteRingWithoutStorage, RefusesEveryByteAndIsEmpty) {
   ByteRing ring;
   ring.attach(0, 512);
   EXPECT_FALSE(ring.put(1));
+  EXPECT_EQ(ring.freeSpace(), 0);
   std::uint8_t b;
   EXPECT_FALSE(ring.take(b));
   EXPECT_TRUE(ring.empty());

@@ -202,6 +202,19 @@ TEST_F(MidiInput, AFloodOverflowsTheRingWithOneErrorAndRecordingGoesOn) {
   EXPECT_EQ(posted().size(), 1u) << "a second flood is reported again once the ring was emptied";
 }
 
+TEST_F(MidiInput, TheEnginesOwnOutputFloodingTheRingIsReportedOnceAndQueuedInWholeMessages) {
+  EngineState& s = engineState();
+  s.internalRecPort = 1;  // port A's output is recorded
+  const int fitting = (SHORT_RING_BYTES - 1) / 3;
+  for (int i = 0; i < fitting + 20; ++i) sendEcho(PORT_A, 0x90, 60, 100);
+  ASSERT_EQ(posted().size(), 1u) << "one message for the flood, not one per byte";
+  std::uint8_t byte;
+  int queued = 0;
+  while (shortInputRing().take(byte)) ++queued;
+  EXPECT_EQ(queued, fitting * 3) << "no message is cut in the ring";
+  s.internalRecPort = 0;
+}
+
 TEST_F(MidiInput, SystemExclusiveOfTenDataBytesFillsTheEventSlotAndTwoContinuationSlots) {
   EngineState& s = engineState();
   recordFrom(SONG_START);
