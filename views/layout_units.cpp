@@ -21,10 +21,10 @@ void computeUnits(const TextMetrics& windowFont, int zoom) {
 }
 
 std::array<FontSpec, 4> fontSpecs() {
-  std::array<FontSpec, 4> specs{};
-  specs[FONT_SMALL] = {unitH * 3 / 4, fontCharWidth - fontCharWidth / 4 - 1, 400, false};
-  specs[FONT_NORMAL] = {unitH, fontCharWidth, unitH == 20 ? 400 : 700, false};
-  specs[FONT_COUNTER] = {unitH, fontCharWidth + 1, 700, true};
-  specs[FONT_TINY] = {tinyLineHeight * 3 / 4, 5, 400, false};
-  return specs;
+  std::array<FontSpec, 4> fontTable{};
+  fontTable[FONT_SMALL] = {unitH * 3 / 4, fontCharWidth - fontCharWidth / 4 - 1, 400, false};
+  fontTable[FONT_NORMAL] = {unitH, fontCharWidth, unitH == 20 ? 400 : 700, false};
+  fontTable[FONT_COUNTER] = {unitH, fontCharWidth + 1, 700, true};
+  fontTable[FONT_TINY] = {tinyLineHeight * 3 / 4, 5, 400, false};
+  return fontTable;
 }

@@ -104,8 +104,8 @@ class WindowHost {
   virtual DrawContext* beginDrawing() = 0;
   virtual void endDrawing() = 0;
 
-  // The four fonts (FONT_SMALL .. FONT_TINY), created from their specs and deleted as a set.
-  virtual void createFonts(std::span<const FontSpec, 4> specs) = 0;
+  // The four fonts (FONT_SMALL .. FONT_TINY), created from their descriptions and deleted as a set.
+  virtual void createFonts(std::span<const FontSpec, 4> fontTable) = 0;
   virtual void deleteFonts() = 0;
   // Bitmaps loaded by resource name; 0 when unknown. Freed with the window.
   virtual BitmapHandle loadBitmap(std::string_view name) = 0;

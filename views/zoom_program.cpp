@@ -13,8 +13,8 @@ void setUpUnitsAndFonts(WindowHost& host) {
     zoomProgram = static_cast<std::int16_t>(chooseZoomProgram(host.screenSize().width));
   computeUnits(host.windowFontMetrics(), zoomProgram);
   host.deleteFonts();
-  const std::array<FontSpec, 4> specs = fontSpecs();
-  host.createFonts(specs);
+  const std::array<FontSpec, 4> fontTable = fontSpecs();
+  host.createFonts(fontTable);
 }
 
 void applyDefaultWindowSize(WindowHost& host) {

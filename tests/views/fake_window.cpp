@@ -127,9 +127,9 @@ void FakeHost::invalidate(const Rect* r, bool erase) {
   log.push_back(std::string("invalidate ") + (r ? rectText(*r) : "all") + (erase ? " erase" : ""));
 }
 
-void FakeHost::createFonts(std::span<const FontSpec, 4> specs) {
+void FakeHost::createFonts(std::span<const FontSpec, 4> fontTable) {
   log.push_back("create fonts");
-  fonts.assign(specs.begin(), specs.end());
+  fonts.assign(fontTable.begin(), fontTable.end());
 }
 
 void FakeHost::deleteFonts() {

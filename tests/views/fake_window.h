@@ -69,7 +69,7 @@ class FakeHost : public WindowHost {
   void invalidate(const Rect* r, bool erase) override;
   DrawContext* beginDrawing() override { return &dc; }
   void endDrawing() override {}
-  void createFonts(std::span<const FontSpec, 4> specs) override;
+  void createFonts(std::span<const FontSpec, 4> fontTable) override;
   void deleteFonts() override;
   BitmapHandle loadBitmap(std::string_view) override { return 0; }
   Size bitmapSize(BitmapHandle) override { return {0, 0}; }

@@ -46,23 +46,23 @@ TEST(LayoutUnits, TheZoomProgramIsTheRowOfTheScreenWidthElseZero) {
 
 TEST(LayoutUnits, FontSizesFollowTheUnitsWithIntegerDivisions) {
   computeUnits({16, 7, 0}, 0);  // unitH 16, charW + extra 7
-  auto specs = fontSpecs();
-  EXPECT_EQ(specs[FONT_SMALL].height, 12);
-  EXPECT_EQ(specs[FONT_SMALL].width, 7 - 7 / 4 - 1);
-  EXPECT_EQ(specs[FONT_NORMAL].height, 16);
-  EXPECT_EQ(specs[FONT_NORMAL].width, 7);
-  EXPECT_EQ(specs[FONT_NORMAL].weight, 700);
-  EXPECT_EQ(specs[FONT_COUNTER].width, 8);
-  EXPECT_TRUE(specs[FONT_COUNTER].fixedPitch);
-  EXPECT_FALSE(specs[FONT_SMALL].fixedPitch);
-  EXPECT_EQ(specs[FONT_TINY].height, 12);
-  EXPECT_EQ(specs[FONT_TINY].width, 5);
+  auto fontTable = fontSpecs();
+  EXPECT_EQ(fontTable[FONT_SMALL].height, 12);
+  EXPECT_EQ(fontTable[FONT_SMALL].width, 7 - 7 / 4 - 1);
+  EXPECT_EQ(fontTable[FONT_NORMAL].height, 16);
+  EXPECT_EQ(fontTable[FONT_NORMAL].width, 7);
+  EXPECT_EQ(fontTable[FONT_NORMAL].weight, 700);
+  EXPECT_EQ(fontTable[FONT_COUNTER].width, 8);
+  EXPECT_TRUE(fontTable[FONT_COUNTER].fixedPitch);
+  EXPECT_FALSE(fontTable[FONT_SMALL].fixedPitch);
+  EXPECT_EQ(fontTable[FONT_TINY].height, 12);
+  EXPECT_EQ(fontTable[FONT_TINY].width, 5);
 
   computeUnits({16, 7, 0}, 1);  // unitH 20: the normal font is not bold there
-  specs = fontSpecs();
-  EXPECT_EQ(specs[FONT_NORMAL].weight, 400);
-  EXPECT_EQ(specs[FONT_SMALL].height, 15);
-  EXPECT_EQ(specs[FONT_SMALL].width, 9 - 9 / 4 - 1);
+  fontTable = fontSpecs();
+  EXPECT_EQ(fontTable[FONT_NORMAL].weight, 400);
+  EXPECT_EQ(fontTable[FONT_SMALL].height, 15);
+  EXPECT_EQ(fontTable[FONT_SMALL].width, 9 - 9 / 4 - 1);
 }
 
 TEST(ZoomProgram, FirstStartOnA1024PixelScreenChoosesProgramTwo) {

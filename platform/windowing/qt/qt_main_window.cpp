@@ -248,9 +248,9 @@ void QtMainWindow::endDrawing() {
   client_->update();
 }
 
-void QtMainWindow::createFonts(std::span<const FontSpec, 4> specs) {
+void QtMainWindow::createFonts(std::span<const FontSpec, 4> fontTable) {
   for (std::size_t i = 0; i < 4; ++i) {
-    const FontSpec& s = specs[i];
+    const FontSpec& s = fontTable[i];
     QFont f;
     f.setStyleHint(s.fixedPitch ? QFont::Monospace : QFont::SansSerif);
     f.setFamily(s.fixedPitch ? QStringLiteral("Monospace") : QStringLiteral("Sans Serif"));

@@ -67,7 +67,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   void invalidate(const Rect* r, bool erase) override;
   DrawContext* beginDrawing() override;
   void endDrawing() override;
-  void createFonts(std::span<const FontSpec, 4> specs) override;
+  void createFonts(std::span<const FontSpec, 4> fontTable) override;
   void deleteFonts() override;
   BitmapHandle loadBitmap(std::string_view name) override;
   Size bitmapSize(BitmapHandle bitmap) override;
