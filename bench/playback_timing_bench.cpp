@@ -77,13 +77,9 @@ bool buildTrack(int t, int beats) {
     const Tick on = SONG_START + i * SIXTEENTH + offsetOf(t);
     for (const auto& [time, kind, velocity] :
          {std::tuple{on, 0x90, 100}, std::tuple{on + NOTE_LENGTH, 0x80, 64}}) {
-      EventSlot slot{};
-      slot.bytes[0] = static_cast<std::uint8_t>(noteOf(t));
-      slot.bytes[1] = static_cast<std::uint8_t>(velocity);
-      slot.bytes[2] = static_cast<std::uint8_t>(time);
-      slot.bytes[3] = static_cast<std::uint8_t>(time >> 8);
-      slot.bytes[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-      slot.bytes[5] = static_cast<std::uint8_t>(kind | channelOf(t));
+      const EventSlot slot =
+          makeEventSlot(static_cast<std::uint8_t>(noteOf(t)), static_cast<std::uint8_t>(velocity),
+                        static_cast<std::uint32_t>(time), static_cast<std::uint8_t>(kind | channelOf(t)));
       if (!putSlot(at, slot)) return false;
     }
   }

@@ -44,13 +44,8 @@ bool writeTrack(int t, int channel, std::vector<Event> events) {
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
   FarPtr at = beginChain();
   for (const Event& e : events) {
-    EventSlot slot{};
-    slot.bytes[0] = static_cast<std::uint8_t>(e.data1);
-    slot.bytes[1] = static_cast<std::uint8_t>(e.data2);
-    slot.bytes[2] = static_cast<std::uint8_t>(e.time);
-    slot.bytes[3] = static_cast<std::uint8_t>(e.time >> 8);
-    slot.bytes[4] = static_cast<std::uint8_t>((e.time >> 16) & 0x0F);
-    slot.bytes[5] = static_cast<std::uint8_t>(e.kind);
+    const EventSlot slot = makeEventSlot(static_cast<std::uint8_t>(e.data1), static_cast<std::uint8_t>(e.data2),
+                                         static_cast<std::uint32_t>(e.time), static_cast<std::uint8_t>(e.kind));
     if (!putSlot(at, slot)) return false;
   }
   if (!terminateChain(at)) return false;

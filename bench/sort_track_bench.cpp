@@ -21,17 +21,6 @@ namespace {
 constexpr int EVENTS = 100000;
 constexpr int RUNS = 15;
 
-EventSlot makeSlot(std::uint8_t kind, std::uint32_t time, std::uint8_t b0, std::uint8_t b1) {
-  EventSlot s{};
-  s.bytes[0] = b0;
-  s.bytes[1] = b1;
-  s.bytes[2] = static_cast<std::uint8_t>(time);
-  s.bytes[3] = static_cast<std::uint8_t>(time >> 8);
-  s.bytes[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-  s.bytes[5] = kind;
-  return s;
-}
-
 struct Track {
   std::vector<EventSlot> slots;                 // raw slots in chain order
   std::vector<std::vector<EventSlot>> events;  // the same, one entry per event
@@ -43,11 +32,15 @@ Track makeTrack(const std::vector<std::uint32_t>& times, std::mt19937& rng) {
   for (std::uint32_t time : times) {
     std::vector<EventSlot> e;
     if (rng() % 100 == 0) {
-      e.push_back(makeSlot(0xF0, time, 0x41, 0x10));
-      e.push_back(makeSlot(0x12, 0x10203, 0x42, 0x12));
-      e.push_back(makeSlot(0x00, 0, 0x40, 0xF7));
+      e.push_back(makeEventSlot(0x41, 0x10, time, 0xF0));
+      e.push_back(makeEventSlot(0x42, 0x12, 0x10203, 0x12));
+      e.push_back(makeEventSlot(0x40, 0xF7, 0, 0x00));
     } else {
-      e.push_back(makeSlot(static_cast<std::uint8_t>(0x90 | (rng() % 16)), time, rng() % 128, 1 + rng() % 127));
+      // Drawn one by one: the order of function arguments is not fixed.
+      const auto kind = static_cast<std::uint8_t>(0x90 | (rng() % 16));
+      const auto note = static_cast<std::uint8_t>(rng() % 128);
+      const auto velocity = static_cast<std::uint8_t>(1 + rng() % 127);
+      e.push_back(makeEventSlot(note, velocity, time, kind));
     }
     t.slots.insert(t.slots.end(), e.begin(), e.end());
     t.events.push_back(std::move(e));

@@ -85,12 +85,6 @@ std::uint32_t recordTime() {
   return static_cast<std::uint32_t>(std::clamp<std::int32_t>(t, 0, static_cast<std::int32_t>(MAX_TICK)));
 }
 
-void writeTime(std::uint8_t* slot, std::uint32_t time) {
-  slot[2] = static_cast<std::uint8_t>(time);
-  slot[3] = static_cast<std::uint8_t>(time >> 8);
-  slot[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-}
-
 void meterThru(std::uint8_t level) {
   EngineState& s = st();
   sharedStore(&s.thruActivity, std::uint8_t{1});
@@ -125,11 +119,7 @@ FarPtr nextRecordSlot() {
 void storeRecorded(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::uint32_t time) {
   const FarPtr at = nextRecordSlot();
   if (at == 0) return;
-  std::uint8_t* slot = farToHost(at);
-  slot[0] = data1;
-  slot[1] = data2;
-  writeTime(slot, time);
-  slot[5] = status;
+  writeSlot(at, data1, data2, time, status);
   setFlag(&st().somethingRecorded);
   setFlag(&st().takeHasData);
 }
@@ -141,10 +131,7 @@ void beginSysexEvent(SysexWriter& w) {
   w.lastIndex = -1;
   w.eventSlot = true;
   if (w.slot == 0) return;
-  std::uint8_t* slot = farToHost(w.slot);
-  slot[0] = slot[1] = 0;
-  writeTime(slot, recordTime());
-  slot[5] = SYSEX_START;
+  writeSlot(w.slot, 0, 0, recordTime(), SYSEX_START);
 }
 
 // A data byte or the closing F7: into the slot being filled, or into a fresh continuation slot

@@ -1,5 +1,7 @@
 #include "model/event_slot.h"
 
+#include <cstring>
+
 namespace {
 
 inline std::uint8_t* at(FarPtr slot) { return farToHost(slot); }
@@ -40,14 +42,14 @@ void setTime(FarPtr slot, std::uint32_t t) {
   s[4] = static_cast<std::uint8_t>((s[4] & EXT_MASK) | ((t >> 16) & 0x0F));
 }
 
+EventSlot makeEventSlot(std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind) {
+  return EventSlot{{byte0, byte1, static_cast<std::uint8_t>(time), static_cast<std::uint8_t>(time >> 8),
+                    static_cast<std::uint8_t>((time >> 16) & 0x0F), kind}};
+}
+
 void writeSlot(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind) {
-  std::uint8_t* s = at(slot);
-  s[0] = byte0;
-  s[1] = byte1;
-  s[2] = static_cast<std::uint8_t>(time);
-  s[3] = static_cast<std::uint8_t>(time >> 8);
-  s[4] = static_cast<std::uint8_t>((time >> 16) & 0x0F);
-  s[5] = kind;
+  const EventSlot value = makeEventSlot(byte0, byte1, time, kind);
+  std::memcpy(at(slot), value.bytes, SLOT_SIZE);
 }
 
 // The offset a quantize moved a note pair by: bits 7-4 in ext, 3 in flagA and 2 in flagB of the

@@ -51,6 +51,8 @@ void clearNoteOffOffset(FarPtr slot);
 // All six bytes at once, as a new event is written: two data bytes, the low 20 bits of `time`
 // (ext clear) and the kind.
 void writeSlot(FarPtr slot, std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind);
+// The same six bytes as a value, for a chain writer's putSlot.
+EventSlot makeEventSlot(std::uint8_t byte0, std::uint8_t byte1, std::uint32_t time, std::uint8_t kind);
 // The far pointer stored in bytes 0-3 of a link slot.
 FarPtr getLink(FarPtr slot);
 void setLink(FarPtr slot, FarPtr target);
