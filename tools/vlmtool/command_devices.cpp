@@ -12,7 +12,10 @@ void printList(const char* heading, FarPtr table, int count, int recordSize) {
   std::printf("%s\n", heading);
   for (int entry = 0; entry < count; ++entry) {
     const std::string_view name = deviceEntryName(table, count, recordSize, entry);
-    std::printf("%d: %.*s\n", entry, static_cast<int>(name.size()), name.data());
+    // An empty name may have no characters behind it at all; write it without reading any.
+    std::printf("%d: ", entry);
+    std::fwrite(name.data(), 1, name.size(), stdout);
+    std::putchar('\n');
   }
 }
 
