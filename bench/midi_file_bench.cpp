@@ -21,7 +21,7 @@
 
 #include <unistd.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "files/file_buffer.h"
 #include "files/midi_export.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/state_defaults.h"
 #include "model/free_chain.h"
 #include "model/locate.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "files/song_file.h"
 #include "model/free_chain.h"

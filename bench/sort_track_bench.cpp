@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"

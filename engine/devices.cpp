@@ -1,6 +1,6 @@
 #include "engine/devices.h"
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "platform/memory/global_memory.h"
 #include "platform/multimedia/multimedia.h"
 

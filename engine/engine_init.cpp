@@ -9,7 +9,7 @@
 #include "engine/byte_ring.h"
 #include "engine/devices.h"
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "engine/state_defaults.h"
 #include "platform/memory/global_memory.h"

@@ -2,7 +2,7 @@
 #include "engine/engine_interface.h"
 
 #include "engine/engine_init.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/midi_input.h"
 #include "engine/scheduler.h"
 #include "platform/memory/global_memory.h"

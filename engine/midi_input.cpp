@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/byte_ring.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/output.h"
 #include "model/event_slot.h"
 #include "model/time_base.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "engine/byte_ring.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "platform/multimedia/multimedia.h"
 #include "platform/multimedia/posted_messages.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "platform/memory/global_memory.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/output.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"

@@ -1,6 +1,6 @@
 #include "engine/state_defaults.h"
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 
 void applyInitDefaults(EngineState& s) {
   s.longMsgDone = 1;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/file_buffer.h"
 #include "files/midi_tempo_import.h"
 #include "files/song_file.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/file_buffer.h"
 #include "files/track_block.h"
 #include "model/chain_walk.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 
 namespace {
 

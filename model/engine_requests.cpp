@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/engine_pause.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/song_records.h"
 
 namespace {

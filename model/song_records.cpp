@@ -1,6 +1,6 @@
 #include "model/song_records.h"
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 
 FarPtr trackAt(int pattern, int track) {
   return engineState().trackTable + static_cast<FarPtr>(pattern * 828 + track * 34);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/engine_pause.h"
 #include "model/engine_requests.h"
 #include "model/event_slot.h"

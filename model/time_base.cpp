@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/engine_requests.h"
 #include "model/song_settings.h"

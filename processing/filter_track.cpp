@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"
 #include "model/engine_pause.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_edit.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"

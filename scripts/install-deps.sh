@@ -10,6 +10,7 @@ packages=(
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   libfluidsynth-dev fluid-soundfont-gm fluidsynth
   midicsv python3-mido abcmidi libsmf-dev
+  xvfb xdotool x11-apps imagemagick desktop-file-utils
 )
 
 missing=()

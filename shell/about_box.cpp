@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "shell/program_state.h"
 #include "views/dialog_support.h"
 

@@ -1,6 +1,6 @@
 #include "shell/commands.h"
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/song_settings.h"
 #include "platform/windowing/file_dialogs.h"
 #include "shell/about_box.h"

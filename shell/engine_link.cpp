@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/state_defaults.h"
 #include "model/engine_pause.h"
 #include "model/engine_requests.h"

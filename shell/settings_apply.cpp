@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
 #include "model/engine_requests.h"

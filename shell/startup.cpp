@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/song_file.h"
 #include "platform/windowing/message_box.h"
 #include "platform/windowing/qt/qt_backend.h"

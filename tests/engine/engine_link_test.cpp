@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "model/song_records.h"
 #include "platform/memory/global_memory.h"

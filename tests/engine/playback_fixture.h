@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/output.h"
 #include "engine/scheduler.h"
 #include "engine/state_defaults.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "model/song_settings.h"
 #include "model/song_structure.h"

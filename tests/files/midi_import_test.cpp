@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
 #include "model/song_settings.h"

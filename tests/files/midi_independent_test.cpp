@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "model/song_settings.h"
 #include "model/song_structure.h"

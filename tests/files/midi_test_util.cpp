@@ -9,7 +9,7 @@
 
 #include <sys/wait.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"

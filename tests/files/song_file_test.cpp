@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/track_block.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/song_file.h"
 #include "model/song_records.h"
 #include "model/song_settings.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/file_buffer.h"
 #include "model/free_chain.h"
 #include "model/song_records.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_edit.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"

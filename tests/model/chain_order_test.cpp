@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_edit.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"

@@ -2,7 +2,7 @@
 // sentinel, the searches by time and note pairing.
 #include <gtest/gtest.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"
 #include "tests/support/chain_builder.h"

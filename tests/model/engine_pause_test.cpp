@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/engine_pause.h"
 #include "tests/support/test_song.h"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/engine_requests.h"
 #include "tests/support/test_song.h"
 

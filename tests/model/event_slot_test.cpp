@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/event_slot.h"
 #include "tests/support/test_song.h"
 

@@ -1,7 +1,7 @@
 // The free chain and the chain writer's protocol.
 #include <gtest/gtest.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"
 #include "tests/support/chain_builder.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/locate.h"
 #include "model/song_settings.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/position_format.h"
 #include "model/song_settings.h"
 #include "tests/model/song_fixture.h"

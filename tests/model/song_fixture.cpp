@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/free_chain.h"
 #include "model/song_settings.h"
 #include "model/song_structure.h"

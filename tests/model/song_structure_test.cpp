@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/name_tables.h"
 #include "model/song_settings.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/state_defaults.h"
 
 namespace {

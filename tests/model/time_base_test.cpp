@@ -2,7 +2,7 @@
 // position pointer.
 #include <gtest/gtest.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/song_settings.h"
 #include "model/time_base.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/song_records.h"
 #include "model/track_merge.h"
 #include "tests/support/chain_builder.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "engine/engine_interface.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/song_file.h"
 #include "model/name_tables.h"
 #include "model/song_records.h"

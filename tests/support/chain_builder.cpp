@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iomanip>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/free_chain.h"
 #include "model/song_records.h"

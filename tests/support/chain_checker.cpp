@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "model/chain_walk.h"
 #include "platform/memory/global_memory.h"

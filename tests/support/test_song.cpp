@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "model/song_records.h"
 #include "platform/memory/global_memory.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/devices.h"
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "shell/engine_link.h"
 
 namespace {

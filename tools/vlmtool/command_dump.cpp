@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/song_records.h"
 #include "model/song_settings.h"

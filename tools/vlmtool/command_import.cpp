@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/song_session.h"

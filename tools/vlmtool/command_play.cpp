@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/position_format.h"
 #include "model/transport.h"
 #include "platform/windowing/console_backend.h"

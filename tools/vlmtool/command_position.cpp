@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "files/song_file.h"
 #include "model/position_format.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/song_file.h"
 #include "model/chain_walk.h"
 #include "model/transport.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "model/engine_requests.h"
 #include "model/transport.h"
 #include "platform/multimedia/gm_synth.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
 #include "model/chain_walk.h"

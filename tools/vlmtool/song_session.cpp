@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine_state.h"
+#include "model/engine_state.h"
 #include "engine/pool.h"
 #include "files/song_file.h"
 #include "model/song_records.h"
