@@ -9,7 +9,6 @@
 #include "model/song_settings.h"
 #include "model/song_structure.h"
 #include "model/time_base.h"
-#include "platform/windowing/message_box.h"
 
 namespace {
 
@@ -232,16 +231,6 @@ void relocateTrack(int track, PlayLayer layer) {
   }
   setRestart(layer, track, placeTrack(record, restartAt));
 }
-
-Tick songToPatternOffset(int entry) {
-  const EngineState& s = engineState();
-  if (!s.songMode || s.editParallel) return 0;
-  if (!preferences().actualPosition) return 0;
-  const Tick offset = entryStart(validEntry(entry)) - SONG_START;
-  return messageBox("Actual position?", BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes ? offset : 0;
-}
-
-Tick songToPatternOffset() { return songToPatternOffset(engineState().songPosition); }
 
 Tick startPosition(bool forPlay) {
   const EngineState& s = engineState();

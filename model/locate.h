@@ -1,7 +1,8 @@
 // Locate: moving the engine's clock and every track cursor to a position, consistently, in
 // pattern mode and in song mode (arrangement entries with their lead-ins, the parallel layer,
 // track delays and loops, tempo and signature state); the cycle restart values; re-seeking one
-// track after an edit; and the positions the transport starts from.
+// track after an edit; and the positions the transport starts from. (The song-to-pattern
+// offset asks the user a question and lives with the program: processing/actual_position.h.)
 //
 // These run on the program's thread. Each pauses the engine for its changes (pauseForEdit, which
 // also waits until the timer callback is outside its pass) and resumes it only if it paused it,
@@ -42,14 +43,6 @@ void prepareCycle();
 // that plays there and the pattern that plays there. Without a hook nothing is chased.
 using ChaseFunction = void (*)(Tick position, int entry, int pattern);
 void setChaseFunction(ChaseFunction compute);
-
-// The offset between song positions and the positions of the pattern of `entry` (the start of the
-// entry minus 3072), for the operations that work between locators on the selected pattern.
-// It applies only in song mode with the selected track in the main layer, with "&Actual
-// Position" on and the answer Yes to "Actual position?"; otherwise the result is 0.
-Tick songToPatternOffset(int entry);
-// The same for the entry at songPosition.
-Tick songToPatternOffset();
 
 // Where Play (or Stop pressed while stopped) starts: in song mode the start of the entry at
 // songPosition, less its lead-in rounded up to whole bars of the signature in force just before

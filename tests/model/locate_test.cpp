@@ -1,5 +1,5 @@
-// Locate in pattern and song mode, the cycle restart values, re-locating one track, the start
-// position of the current song position and the song-to-pattern offset.
+// Locate in pattern and song mode, the cycle restart values, re-locating one track, and the start
+// position of the current song position.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -379,26 +379,6 @@ TEST_F(LocateTest, StartPositionOfTheCurrentSongPosition) {
     entryRecord(r.songPosition).preStart = static_cast<std::int16_t>(r.preStart);
     EXPECT_EQ(startPosition(r.forPlay), r.start) << "entry " << r.songPosition << " preStart " << r.preStart;
   }
-}
-
-TEST_F(LocateTest, SongToPatternOffsetAsksOnlyWhereItApplies) {
-  EngineState& s = engineState();
-  s.songPosition = 3;
-  preferences().actualPosition = true;
-  EXPECT_EQ(songToPatternOffset(), 0);  // pattern mode: no question
-  s.songMode = 1;
-  s.editParallel = 1;
-  EXPECT_EQ(songToPatternOffset(), 0);  // the parallel layer: none either
-  s.editParallel = 0;
-  preferences().actualPosition = false;
-  EXPECT_EQ(songToPatternOffset(), 0);
-  preferences().actualPosition = true;
-  windowing.expectBox("Actual position?", BoxIcon::Question, BoxButtons::YesNo, BoxAnswer::Yes);
-  EXPECT_EQ(songToPatternOffset(), 21504 - 3072);  // entry 3 starts where entry 2 ends
-  windowing.expectBox("Actual position?", BoxIcon::Question, BoxButtons::YesNo, BoxAnswer::No);
-  EXPECT_EQ(songToPatternOffset(), 0);
-  windowing.expectBox("Actual position?", BoxIcon::Question, BoxButtons::YesNo, BoxAnswer::Yes);
-  EXPECT_EQ(songToPatternOffset(1), 9216 - 3072);
 }
 
 }  // namespace
