@@ -5,8 +5,9 @@ set -euo pipefail
 engine=$1
 windowing=$2
 defined() { nm -C --defined-only "$1" 2>/dev/null | awk '$2 ~ /^[TtDdBbRrVvWw]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' | sort -u; }
-# Every C++ object carries the compiler's personality reference; it is no windowing code.
-ours=$(defined "$windowing" | grep -v '^DW\.ref\.' || true)
+# What the compiler and the sanitizers add to every object (the personality reference, the
+# constructors of a sanitized object, reserved names) is no windowing code.
+ours=$(defined "$windowing" | grep -Ev '^(DW\.ref\.|_sub_[ID]_|__|\.)' || true)
 [ -n "$ours" ] || { echo "no symbols read from $windowing"; exit 1; }
 shared=$(comm -12 <(printf '%s\n' "$ours") <(defined "$engine"))
 if [ -n "$shared" ]; then
