@@ -25,6 +25,8 @@ char midiLoadDir[REMEMBERED_DIR_CHARS] = "";
 
 namespace {
 
+bool endedEarly = false;  // of the last import
+
 constexpr const char* MSG_ERASE_OLD_SONG = "Erase old song before loading MIDI file?";
 constexpr const char* MSG_LOAD_TEMPO = "Do you want to load new tempo and signature data?";
 constexpr const char* MSG_KEEP_OLD_TEMPO = "Do you want to keep old tempo and signature info?";
@@ -35,11 +37,14 @@ constexpr const char* MSG_UNKNOWN_MESSAGE = "Unknown message!!\n Loading interru
 constexpr const char* MSG_NO_MEMORY_LEFT =
     "No memory left! Increase the requested memory\namount with MIDI/Memory Setup.";
 constexpr const char* MSG_FILE_TOO_BIG = "File to big! Loading is incomplete!";
+constexpr const char* MSG_ENDED_EARLY = "File ended early! Loading is incomplete!";
 constexpr const char* MSG_FOLLOWING_PATTERNS = "Some tracks are in the following pattern(s)!";
 constexpr const char* MSG_NOT_ALL_LOADED = "Some tracks are not loaded!\nMaximum is 64!";
 constexpr const char* MSG_TIME_SHIFT = "Time Shift of Signature Events has occured!";
 
 constexpr int MAX_CHUNKS = 66;
+// The take pattern after it is never saved and is released by every recording take-over.
+constexpr int LAST_IMPORT_PATTERN = PARALLEL_PATTERN;
 constexpr std::uint32_t HEADER_SEARCH_BYTES = 200;
 constexpr std::uint32_t TEXT_KEEP_CHARS = 200;
 constexpr int NAME_CHARS = 10;
@@ -49,11 +54,31 @@ constexpr std::int64_t DELTA_TOTAL_LIMIT = std::int64_t{1} << 40;
 
 // ---- Reading primitives on top of readBytes (big-endian) ----
 
-bool readByte(std::uint8_t& value) { return readBytes(&value, 1) != 0; }
+// Inside a track chunk reads stop at the chunk's end, as its length gives it, so that a chunk
+// without its end-of-track event never runs on into the next chunk's header.
+struct ChunkBound {
+  bool active = false;
+  std::uint32_t left = 0;  // bytes of the chunk not read yet
+};
+ChunkBound chunkBound;
+
+bool readIn(void* dst, std::uint32_t n) {
+  if (chunkBound.active) {
+    if (n > chunkBound.left) {
+      skipBytes(chunkBound.left);
+      chunkBound.left = 0;
+      return false;
+    }
+    chunkBound.left -= n;
+  }
+  return readBytes(dst, n) != 0;
+}
+
+bool readByte(std::uint8_t& value) { return readIn(&value, 1); }
 
 bool readNumber(std::uint32_t& value, int bytes) {
   std::uint8_t b[4];
-  if (!readBytes(b, static_cast<std::uint32_t>(bytes))) return false;
+  if (!readIn(b, static_cast<std::uint32_t>(bytes))) return false;
   value = 0;
   for (int i = 0; i < bytes; ++i) value = value << 8 | b[i];
   return true;
@@ -76,7 +101,7 @@ bool readVarLen(std::uint32_t& value) {
   return readByte(first) && readVarLenFrom(first, value);
 }
 
-bool skip(std::uint32_t n) { return n == 0 || skipBytes(n) != 0; }
+bool skip(std::uint32_t n) { return n == 0 || readIn(nullptr, n); }
 
 // ---- The chain of the track chunk being read ----
 
@@ -100,6 +125,24 @@ class ImportChainWriter {
     return true;
   }
   void reset() { started_ = false; }
+
+  // Where an event begins; rollBack drops what was written of it since (the file ended inside
+  // it). The chunks it stepped into are still on the free chain behind the write chunk.
+  struct Mark {
+    bool started;
+    FarPtr position;
+    int slotInChunk;
+    int chunksHeld;
+    FarPtr writeChunk;
+  };
+  Mark mark() const { return {started_, position_, slotInChunk_, chunksHeld_, engineState().writeChunk}; }
+  void rollBack(const Mark& m) {
+    started_ = m.started;
+    position_ = m.position;
+    slotInChunk_ = m.slotInChunk;
+    chunksHeld_ = m.chunksHeld;
+    if (m.started) engineState().writeChunk = m.writeChunk;
+  }
 
   void writeSlot(std::uint8_t byte0, std::uint8_t byte1, Tick time, std::uint8_t kind) {
     ::writeSlot(position_, byte0, byte1, static_cast<std::uint32_t>(time), kind);
@@ -155,7 +198,8 @@ class MultiSlotPacker {
 // ---- Reading a file ----
 
 // What reading an event leads to: the next event, the end of the chunk (its end-of-track event,
-// or the end of the file between two events), or an interruption.
+// or its length used up between two events), the end of the file inside the chunk, or an
+// interruption.
 enum class Step { Next, ChunkEnded, FileEnded, Unreadable, NoMemory };
 
 struct ImportSession {
@@ -183,7 +227,8 @@ struct TrackChunkReader {
     std::memcpy(trackName, DEFAULT_TRACK_NAME, NAME_CHARS + 1);
   }
 
-  bool conductorChunk() const { return session.format == 1 && chunkIndex == 0; }
+  // Tempo and signature events are taken from the first chunk of a format 1 file only.
+  bool tempoChunk() const { return session.format == 0 || chunkIndex == 0; }
 
   Tick tickOf(std::int64_t total) const {
     std::int64_t t = SONG_START + total * 192 / session.division;
@@ -212,7 +257,7 @@ struct TrackChunkReader {
   Step textEvent(Tick t, std::uint32_t length) {
     std::uint8_t text[TEXT_KEEP_CHARS];
     const std::uint32_t kept = std::min(length, TEXT_KEEP_CHARS);
-    if (!readBytes(text, kept) || !skip(length - kept)) return Step::Unreadable;
+    if (!readIn(text, kept) || !skip(length - kept)) return Step::Unreadable;
     for (std::uint32_t i = 0; i < kept; ++i)
       if (text[i] >= 0x80) text[i] = '?';
     if (!ensureChain()) return Step::NoMemory;
@@ -230,13 +275,12 @@ struct TrackChunkReader {
     if (!readByte(type) || !readVarLen(length)) return Step::Unreadable;
     switch (type) {
       case 0x01: case 0x02: case 0x05: case 0x06: case 0x07:
-        if (conductorChunk()) break;
         return textEvent(t, length);
       case 0x03: case 0x04: {
-        if (conductorChunk() || nameSet) break;
+        if (nameSet) break;
         std::uint8_t name[NAME_CHARS];
         const std::uint32_t kept = std::min<std::uint32_t>(length, NAME_CHARS);
-        if (!readBytes(name, kept) || !skip(length - kept)) return Step::Unreadable;
+        if (!readIn(name, kept) || !skip(length - kept)) return Step::Unreadable;
         setName(name, kept, false);
         return Step::Next;
       }
@@ -248,10 +292,9 @@ struct TrackChunkReader {
         return Step::Next;
       }
       case 0x2F:
-        skip(length);
         return Step::ChunkEnded;
       case 0x51: {
-        if (!session.loadTempoSig || (session.format == 1 && chunkIndex != 0) || length < 3) break;
+        if (!session.loadTempoSig || !tempoChunk() || length < 3) break;
         std::uint32_t microseconds;
         if (!readNumber(microseconds, 3) || !skip(length - 3)) return Step::Unreadable;
         if (!session.tempo.takeTempo(t, microseconds, session.writer.spareChunks()))
@@ -259,9 +302,9 @@ struct TrackChunkReader {
         return Step::Next;
       }
       case 0x58: {
-        if (!session.loadTempoSig || (session.format == 1 && chunkIndex != 0) || length < 2) break;
+        if (!session.loadTempoSig || !tempoChunk() || length < 2) break;
         std::uint8_t sig[2];
-        if (!readBytes(sig, 2) || !skip(length - 2)) return Step::Unreadable;
+        if (!readIn(sig, 2) || !skip(length - 2)) return Step::Unreadable;
         bool shifted = false;
         if (!session.tempo.takeSignature(t, sig[0], sig[1], session.writer.spareChunks(), shifted))
           return Step::NoMemory;
@@ -301,34 +344,50 @@ struct TrackChunkReader {
     return session.writer.advance() ? Step::Next : Step::NoMemory;
   }
 
-  // Reads events up to the end-of-track event (the chunk length does not bound them).
+  // An escape (F7): bytes sent as they stand, often real-time or split system exclusive pieces
+  // that the song's events cannot hold; skipped by their length.
+  Step escapeEvent() {
+    std::uint32_t length;
+    if (!readVarLen(length) || !skip(length)) return Step::Unreadable;
+    return Step::Next;
+  }
+
+  // Reads events up to the end-of-track event or the end of the chunk's length. The file ending
+  // inside the chunk drops only the event it cut.
   Step readEvents() {
     for (;;) {
-      std::uint8_t first;
-      if (!readByte(first)) return Step::FileEnded;  // between two events
-      std::uint32_t delta;
-      if (!readVarLenFrom(first, delta)) return Step::Unreadable;
-      deltaTotal = std::min(deltaTotal + delta, DELTA_TOTAL_LIMIT);
-      const Tick t = tickOf(deltaTotal);
-      std::uint8_t s;
-      if (!readByte(s)) return Step::Unreadable;
-      Step result;
-      if (s == 0xFF) {
-        result = metaEvent(t);
-      } else if (s == 0xF0) {
-        result = systemExclusive(t);
-      } else if (s >= 0x80 && s <= 0xEF) {
-        runningStatus = s;
-        std::uint8_t data1;
-        if (!readByte(data1)) return Step::Unreadable;
-        result = channelEvent(t, s, data1, false);
-      } else if (runningStatus == 0 || s > 0xF0) {
-        return Step::Unreadable;
-      } else {
-        result = channelEvent(t, runningStatus, s, true);
+      if (chunkBound.left == 0) return Step::ChunkEnded;
+      const ImportChainWriter::Mark mark = session.writer.mark();
+      const Step result = readEvent();
+      if (result == Step::Next) continue;
+      if (fileReadShort() && (result == Step::Unreadable || result == Step::FileEnded)) {
+        session.writer.rollBack(mark);
+        return Step::FileEnded;
       }
-      if (result != Step::Next) return result;
+      return result;
     }
+  }
+
+  Step readEvent() {
+    std::uint8_t first;
+    if (!readByte(first)) return Step::FileEnded;
+    std::uint32_t delta;
+    if (!readVarLenFrom(first, delta)) return Step::Unreadable;
+    deltaTotal = std::min(deltaTotal + delta, DELTA_TOTAL_LIMIT);
+    const Tick t = tickOf(deltaTotal);
+    std::uint8_t s;
+    if (!readByte(s)) return Step::Unreadable;
+    if (s == 0xFF) return metaEvent(t);
+    if (s == 0xF0) return systemExclusive(t);
+    if (s == 0xF7) return escapeEvent();
+    if (s >= 0x80 && s <= 0xEF) {
+      runningStatus = s;
+      std::uint8_t data1;
+      if (!readByte(data1)) return Step::Unreadable;
+      return channelEvent(t, s, data1, false);
+    }
+    if (runningStatus == 0 || s > 0xF0) return Step::Unreadable;
+    return channelEvent(t, runningStatus, s, true);
   }
 
   // The chunk's chain becomes the track (pattern, track).
@@ -363,16 +422,65 @@ struct TrackChunkReader {
 
 // Finds "MThd" among the first bytes: a mismatch restarts the match at the first letter with the
 // next byte; a byte 0xFF, the end of the file or more than 200 bytes before the header give up.
-bool findHeader() {
-  static constexpr std::uint8_t tag[4] = {'M', 'T', 'h', 'd'};
-  int matched = 0;
-  for (std::uint32_t read = 1;; ++read) {
-    std::uint8_t b;
-    if (!readByte(b) || b == 0xFF) return false;
-    matched = b == tag[matched] ? matched + 1 : 0;
-    if (matched == 4) return true;
-    if (read - static_cast<std::uint32_t>(matched) > HEADER_SEARCH_BYTES) return false;
+// A RIFF wrapper ("RIFF", size, "RMID", chunks) is walked by its chunk sizes, which may hold any
+// byte, to its "data" chunk, which holds the file.
+class HeaderSearch {
+ public:
+  enum Result { More, Found, GiveUp };
+  Result take(std::uint8_t b) {
+    if (b == 0xFF) return GiveUp;
+    ++read_;
+    matched_ = b == TAG[matched_] ? matched_ + 1 : 0;
+    if (matched_ == 4) return Found;
+    return read_ - static_cast<std::uint32_t>(matched_) > HEADER_SEARCH_BYTES ? GiveUp : More;
   }
+
+ private:
+  static constexpr std::uint8_t TAG[4] = {'M', 'T', 'h', 'd'};
+  int matched_ = 0;
+  std::uint32_t read_ = 0;
+};
+
+std::uint32_t littleEndian(const std::uint8_t* b) {
+  return b[0] | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+}
+
+bool findRiffHeader() {
+  std::uint8_t head[8];
+  if (!readBytes(head, 8) || std::memcmp(head + 4, "RMID", 4) != 0) return false;
+  for (;;) {
+    if (!readBytes(head, 8)) return false;
+    if (std::memcmp(head, "data", 4) == 0) {
+      std::uint8_t tag[4];
+      return readBytes(tag, 4) && std::memcmp(tag, "MThd", 4) == 0;
+    }
+    const std::uint32_t size = littleEndian(head + 4);
+    if (!skipBytes(size) || ((size & 1) && !skipBytes(1))) return false;  // chunks are padded to even sizes
+  }
+}
+
+bool findHeader() {
+  std::uint8_t lead[4];
+  for (std::uint8_t& b : lead)
+    if (!readBytes(&b, 1)) return false;
+  if (std::memcmp(lead, "RIFF", 4) == 0) return findRiffHeader();
+  HeaderSearch search;
+  HeaderSearch::Result result = HeaderSearch::More;
+  for (int i = 0; i < 4 && result == HeaderSearch::More; ++i) result = search.take(lead[i]);
+  while (result == HeaderSearch::More) {
+    std::uint8_t b;
+    if (!readBytes(&b, 1)) return false;
+    result = search.take(b);
+  }
+  return result == HeaderSearch::Found;
+}
+
+// The first free track from (pattern, track) on, up to the last pattern a song file saves.
+bool nextFreeSlot(int& pattern, int& track) {
+  for (; pattern <= LAST_IMPORT_PATTERN; ++pattern, track = 0)
+    for (; track < TRACKS_PER_PATTERN; ++track)
+      if (!trackRecord(pattern, track).hasData) return true;
+  return false;
 }
 
 void fail(int handle, const char* message, BoxIcon icon) {
@@ -387,6 +495,7 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
   const int handle = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
   if (handle == FILE_ERROR) return 0;
   startReading(handle);
+  chunkBound = {};
 
   std::uint32_t headerLength, format, chunks, division;
   if (!findHeader() || !readNumber(headerLength, 4) || !readNumber(format, 2) ||
@@ -421,20 +530,19 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
   int pattern = state.currentPattern, track = 0;
   int lastPattern = -1;
   bool tooBig = false;
+  endedEarly = false;
   while (k < chunkCount && k < MAX_CHUNKS) {
-    while (trackRecord(pattern, track).hasData) {
-      if (++track == TRACKS_PER_PATTERN) {
-        track = 0;
-        if (++pattern == PATTERN_COUNT) {
-          fail(handle, MSG_OUT_OF_TRACKS, BoxIcon::Stop);
-          resumeAfterEdit(paused);
-          return 0;
-        }
-      }
+    if (!nextFreeSlot(pattern, track)) {
+      fail(handle, MSG_OUT_OF_TRACKS, BoxIcon::Stop);
+      resumeAfterEdit(paused);
+      return 0;
     }
     std::uint8_t type[4];
     std::uint32_t length;
-    if (!readBytes(type, 4) || !readNumber(length, 4)) break;  // the file ends between chunks
+    if (!readBytes(type, 4) || !readNumber(length, 4)) {
+      endedEarly = true;  // before the last chunk the header announced
+      break;
+    }
     if (std::memcmp(type, "MTrk", 4) != 0) {
       skip(length);
     } else if (state.freeChunks < static_cast<std::int32_t>(length) / 96) {
@@ -444,7 +552,10 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
       TrackChunkReader reader(session, k);
       session.writer.reset();
       session.tempo.startChunk();
+      chunkBound = {true, length};
       const Step end = reader.readEvents();
+      const std::uint32_t rest = chunkBound.left;
+      chunkBound = {};
       if (end == Step::Unreadable || end == Step::NoMemory) {
         // The partly written chain stays on the free chain, as if never written.
         fail(handle, end == Step::Unreadable ? MSG_UNKNOWN_MESSAGE : MSG_NO_MEMORY_LEFT,
@@ -452,7 +563,9 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
         resumeAfterEdit(paused);
         return 0;
       }
-      if (session.writer.started() && k > 0) {
+      // A first chunk of a format 1 file that held nothing but tempo, signature, key and its
+      // name is the conductor: it has started no chain and takes no track.
+      if (session.writer.started()) {
         if (!reader.installTrack(pattern, track)) {
           fail(handle, MSG_NO_MEMORY_LEFT, BoxIcon::Stop);
           resumeAfterEdit(paused);
@@ -460,7 +573,11 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
         }
         lastPattern = pattern;
       }
-      if (end == Step::FileEnded) break;
+      if (end == Step::FileEnded) {
+        endedEarly = true;
+        break;
+      }
+      skip(rest);  // what follows the end-of-track event inside the chunk
     }
     ++k;
   }
@@ -468,6 +585,7 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
   fileClose(handle);
   resumeAfterEdit(paused);
   if (tooBig) messageBox(MSG_FILE_TOO_BIG, BoxIcon::Exclamation, BoxButtons::Ok);
+  if (endedEarly) messageBox(MSG_ENDED_EARLY, BoxIcon::Exclamation, BoxButtons::Ok);
   if (lastPattern != -1 && lastPattern != state.currentPattern)
     messageBox(MSG_FOLLOWING_PATTERNS, BoxIcon::Exclamation, BoxButtons::Ok);
   if (chunkCount > MAX_CHUNKS) messageBox(MSG_NOT_ALL_LOADED, BoxIcon::Exclamation, BoxButtons::Ok);
@@ -489,7 +607,10 @@ void songNameFromTitle(const char* title) {
 
 }  // namespace
 
+bool midiFileEndedEarly() { return endedEarly; }
+
 int importMidiFile(int named, int keepOld, int loadTempoSig) {
+  endedEarly = false;
   if (named == 0) {
     setFileDialogExtension(1, "MID");
     filePath[0] = '\0';

@@ -1,17 +1,22 @@
 // Standard MIDI File import: format 0 and 1 files (MID, KAR) into the song.
 //
 // Each track chunk becomes one track, placed in the first free track slots from track 1 of the
-// current pattern on and spilling into the following patterns. Times become song ticks (768 per
-// whole note, the file's start at tick 3072); channel messages, system exclusive messages and
-// text-like meta events are stored as events; the first track or instrument name names the track;
-// tempo and time signature events go into the tempo and signature tracks, replacing them or
-// appended from the current arrangement entry on.
+// current pattern on and spilling into the following patterns up to the parallel pattern (the
+// take pattern is never saved), then "Out of tracks!". Times become song ticks (768 per whole
+// note, the file's start at tick 3072); channel messages, system exclusive messages and text-like
+// meta events are stored as events; escapes (F7) are skipped; the first track or instrument name
+// names the track; tempo and time signature events go into the tempo and signature tracks,
+// replacing them or appended from the current arrangement entry on, at the nearest whole beat
+// per minute (the first tempo also sets the song tempo in hundredths). A format 1 file's first
+// chunk holding only tempo, signature, key and its name is the conductor and takes no track;
+// one holding music, system exclusive or text is a track like the others.
 //
-// Damaged files: the reader never reads past the end of the file. The file ending between two
-// events of a track chunk ends that chunk and the import, keeping what was read; an event that
-// cannot be read (cut by the end of the file, a quantity longer than four bytes, a data byte
-// above 0x7F inside system exclusive data) interrupts the import with "Unknown message!!\n
-// Loading interrupted!!". Time and memory are linear in the file size; the chains never take the
+// Damaged files: the reader never reads past the end of the file, nor past the end of a track
+// chunk as its length gives it (a chunk without its end-of-track event ends there). The file
+// ending before the last chunk the header announced keeps what was read, all but an event it
+// cut, and says "File ended early! Loading is incomplete!"; an event that cannot be read (cut by
+// the chunk's end, a quantity longer than four bytes, a data byte above 0x7F inside system
+// exclusive data) interrupts the import with "Unknown message!!\n Loading interrupted!!". Time and memory are linear in the file size; the chains never take the
 // last free chunks ("No memory left! ..." ends the import instead).
 //
 // Program thread only. The engine is paused for the duration; the caller locates afterwards.
@@ -30,4 +35,7 @@ extern char midiLoadDir[REMEMBERED_DIR_CHARS];  // empty: the current directory
 // older ones before it stay. loadTempoSig = 0: tempo and signature events are ignored.
 // Returns 1 when the file was read (possibly incompletely), 0 otherwise.
 int importMidiFile(int named, int keepOld, int loadTempoSig);
+
+// True when the last import found the file ending early (it kept what was read and said so).
+bool midiFileEndedEarly();
 

@@ -48,7 +48,14 @@ bool openSlot(FarPtr position, std::int16_t& chunkCount) {
 
 int tempoFromMicroseconds(std::uint32_t microseconds) {
   if (microseconds == 0) return 250;
-  return static_cast<int>(std::clamp<std::uint32_t>(60000000u / microseconds, 1, 250));
+  const std::uint32_t rounded = (60000000u + microseconds / 2) / microseconds;
+  return static_cast<int>(std::clamp<std::uint32_t>(rounded, 1, 250));
+}
+
+int songTempoFromMicroseconds(std::uint32_t microseconds) {
+  if (microseconds == 0) return 25000;
+  const std::uint64_t rounded = (std::uint64_t{6000000000} + microseconds / 2) / microseconds;
+  return static_cast<int>(std::clamp<std::uint64_t>(rounded, 100, 25000));
 }
 
 int signatureNumerator(int stored) { return std::clamp(stored, 1, 32); }
@@ -74,8 +81,9 @@ bool MidiTempoImport::takeTempo(Tick t, std::uint32_t microseconds, int spareChu
     if (spareChunks + track.chunkCount - 1 < TEMPO_IMPORT_MARGIN) return false;
     if (!renewTempoTrack()) return false;
     tempoSeen_ = true;
-    songSettings().songTempo = static_cast<std::int16_t>(bpm * 100);
-    setSongTempo(bpm * 100);
+    const int hundredths = songTempoFromMicroseconds(microseconds);
+    songSettings().songTempo = static_cast<std::int16_t>(hundredths);
+    setSongTempo(hundredths);
     setByte0(track.firstEvent, value);
     lastTempo_ = track.firstEvent;
     std::int16_t count = track.chunkCount;

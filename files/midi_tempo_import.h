@@ -19,8 +19,11 @@
 // Free chunks an insertion leaves at least, beyond the chain being written.
 constexpr int TEMPO_IMPORT_MARGIN = 3;
 
-// 60000000 / microseconds per quarter note, truncated, limited to 1..250; 0 microseconds gives 250.
+// 60000000 / microseconds per quarter note, to the nearest whole beat per minute (files store 90
+// as 666,667 microseconds), limited to 1..250; 0 microseconds gives 250.
 int tempoFromMicroseconds(std::uint32_t microseconds);
+// The same in hundredths (the song tempo holds them), limited to 1.00..250.00.
+int songTempoFromMicroseconds(std::uint32_t microseconds);
 // The numerator limited to 1..32; the denominator 2 to the power of the exponent, the exponent
 // limited to 0..6 so that a beat (768 / denominator ticks) stays at least 12 ticks long and the
 // denominator fits its 7-bit field.

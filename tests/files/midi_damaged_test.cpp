@@ -22,6 +22,11 @@ const char* const NO_HEADER = "File lacks header chunk!";
 const char* const UNKNOWN = "Unknown message!!\n Loading interrupted!!";
 const char* const NOT_ALL = "Some tracks are not loaded!\nMaximum is 64!";
 const char* const NO_MEMORY = "No memory left! Increase the requested memory\namount with MIDI/Memory Setup.";
+const char* const ENDED_EARLY = "File ended early! Loading is incomplete!";
+
+BoxIcon iconOf(const char* message) {
+  return message == NOT_ALL || message == ENDED_EARLY ? BoxIcon::Exclamation : BoxIcon::Stop;
+}
 
 class MidiDamagedTest : public MidiFileTest {
  protected:
@@ -93,25 +98,23 @@ struct PrefixOutcome {
 };
 
 // What importing the first `length` bytes must give: a cut inside the header is a missing header;
-// between chunks, or between two events of a chunk, the import ends keeping what was read; inside
-// an event the event cannot be read. The conductor chunk (chunk 0) never becomes a track.
+// anywhere after it the import keeps every event read whole (of the chunk it cut too) and says
+// that the file ended early. The conductor chunk (chunk 0) never becomes a track.
 PrefixOutcome expectedOutcome(const std::vector<Piece>& pieces, std::size_t length) {
   PrefixOutcome out{1, nullptr, {}};
   Events current;
   std::size_t at = 0;
   for (const Piece& piece : pieces) {
     if (length < at + piece.bytes.size() || (length == at && piece.kind != Piece::Header)) {
-      const bool onBoundary = length == at;
       if (piece.kind == Piece::Header) return {0, NO_HEADER, {}};
-      if (piece.kind == Piece::ChunkHead) return out;
-      if (!onBoundary) return {0, UNKNOWN, out.tracks};
-      if (piece.chunk > 0 && !current.empty()) out.tracks.push_back(current);
+      if (piece.kind != Piece::ChunkHead && !current.empty()) out.tracks.push_back(current);
+      out.message = ENDED_EARLY;
       return out;
     }
     at += piece.bytes.size();
     if (piece.kind == Piece::ChunkHead) current.clear();
     if (piece.stored) current.push_back(*piece.stored);
-    if (piece.kind == Piece::EndOfTrack && piece.chunk > 0 && !current.empty()) out.tracks.push_back(current);
+    if (piece.kind == Piece::EndOfTrack && !current.empty()) out.tracks.push_back(current);
   }
   return out;
 }
@@ -124,14 +127,15 @@ TEST_F(MidiDamagedTest, EveryPrefixOfAValidFileEndsInAMessageOrThePartReadSoFar)
     SCOPED_TRACE("first " + std::to_string(length) + " bytes");
     releaseAllTracks();
     const PrefixOutcome expected = expectedOutcome(pieces, length);
-    if (expected.message) expectMessage(expected.message, BoxIcon::Stop);
+    if (expected.message) expectMessage(expected.message, iconOf(expected.message));
     EXPECT_EQ(importBytes(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length))),
               expected.result);
     EXPECT_EQ(loadedTracks(), expected.tracks);
     ASSERT_TRUE(poolIsConsistent());
   }
-  // The whole file, for the record: two tracks, the conductor's tempo and signature.
+  // The whole file, for the record: two tracks, the conductor's tempo and signature, no message.
   EXPECT_EQ(expectedOutcome(pieces, file.size()).tracks.size(), 2u);
+  EXPECT_EQ(expectedOutcome(pieces, file.size()).message, nullptr);
   EXPECT_EQ(signatureMap(engineState().signatureTrack.firstEvent),
             (std::vector<SignaturePoint>{{3072, 3, 4}}));
 }
@@ -148,21 +152,32 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
     std::vector<Events> tracks;
     int songTempo;  // 0: not checked
   } rows[] = {
-      {"track chunk length 0: events run to their end of track",
-       cat({mthd(0, 1, 192), ascii("MTrk"), {0, 0, 0, 0}, note, endOfTrack()}), 1, {}, {noteEvents}, 0},
-      {"track chunk length FFFFFFFF",
+      {"track chunk length 0 is an empty chunk; what follows is not read",
+       cat({mthd(0, 1, 192), ascii("MTrk"), {0, 0, 0, 0}, note, endOfTrack()}), 1, {}, {}, 0},
+      {"track chunk length FFFFFFFF ends at its end of track",
        cat({mthd(0, 1, 192), ascii("MTrk"), {0xFF, 0xFF, 0xFF, 0xFF}, note, endOfTrack()}), 1, {},
        {noteEvents}, 0},
       {"other chunk of length FFFFFFFF skips to the end",
        cat({mthd(1, 2, 192), ascii("XXXX"), {0xFF, 0xFF, 0xFF, 0xFF}, mtrk(cat({note, endOfTrack()}))}),
-       1, {}, {}, 0},
+       1, {ENDED_EARLY}, {}, 0},
       {"header length FFFFFFFF skips to the end",
        cat({ascii("MThd"), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 0, 192}, mtrk(cat({note, endOfTrack()}))}),
-       1, {}, {}, 0},
+       1, {ENDED_EARLY}, {}, 0},
       {"track count 0", cat({mthd(1, 0, 192), mtrk(cat({note, endOfTrack()}))}), 1, {}, {}, 0},
       {"track count 65535",
-       cat({mthd(1, 65535, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}), 1, {NOT_ALL},
+       cat({mthd(1, 65535, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}), 1, {ENDED_EARLY, NOT_ALL},
        {noteEvents}, 0},
+      {"fewer chunks than announced", cat({mthd(1, 4, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}),
+       1, {ENDED_EARLY}, {noteEvents}, 0},
+      {"track chunk length past the end of the file",
+       cat({mthd(0, 1, 192), ascii("MTrk"), {0, 0, 1, 0}, note, {0x00, 0x90, 62, 100, 0x00, 0x80}}), 1, {ENDED_EARLY},
+       {{noteOn(3072, 0, 60, 100), noteOn(3072, 0, 62, 100)}}, 0},
+      {"missing end of track before the next chunk",
+       cat({mthd(1, 3, 192), mtrk(endOfTrack()), mtrk(note), mtrk(cat({{0x00, 0x91, 61, 100}, endOfTrack()}))}), 1, {},
+       {noteEvents, {noteOn(3072, 1, 61, 100)}}, 0},
+      {"bytes behind the end of track inside the chunk",
+       cat({mthd(1, 2, 192), mtrk(cat({note, endOfTrack(), {0x00, 0x90, 1, 1}})), mtrk(cat({note, endOfTrack()}))}),
+       1, {}, {noteEvents, noteEvents}, 0},
       {"five-byte delta time", format0(cat({{0x81, 0x80, 0x80, 0x80, 0x00}, {0x90, 60, 100}, endOfTrack()})),
        0, {UNKNOWN}, {}, 0},
       {"five-byte meta length", format0(cat({{0x00, 0xFF, 0x01, 0x81, 0x80, 0x80, 0x80, 0x00}, endOfTrack()})),
@@ -170,7 +185,11 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
       {"running status at the chunk start", format0(cat({{0x00, 60, 100}, endOfTrack()})), 0, {UNKNOWN}, {}, 0},
       {"running status after a meta event at the chunk start",
        format0(cat({meta(0, 0x01, ascii("t")), {0x00, 60, 100}, endOfTrack()})), 0, {UNKNOWN}, {}, 0},
-      {"status F7 (escape)", format0(cat({note, {0x00, 0xF7, 0x01, 0x90}, endOfTrack()})), 0, {UNKNOWN}, {}, 0},
+      {"escape F7 skipped by its length", format0(cat({note, {0x00, 0xF7, 0x03, 0x90, 0xFF, 0xFA}, endOfTrack()})),
+       1, {}, {noteEvents}, 0},
+      {"escape F7 of a split system exclusive message skipped",
+       format0(cat({{0x00, 0xF7, 0x04, 0x43, 0x12, 0x00, 0xF7}, note, endOfTrack()})), 1, {}, {noteEvents}, 0},
+      {"escape F7 cut by its chunk", format0(cat({note, {0x00, 0xF7, 0x10, 0x01}})), 0, {UNKNOWN}, {}, 0},
       {"status F1", format0(cat({note, {0x00, 0xF1, 0x01}, endOfTrack()})), 0, {UNKNOWN}, {}, 0},
       {"meta length past the end", format0(cat({note, {0x00, 0xFF, 0x01, 0x7F}, ascii("abc")})), 0,
        {UNKNOWN}, {}, 0},
@@ -178,7 +197,7 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
       {"system exclusive length past the end", format0(cat({{0x00, 0xF0, 0x8F, 0x7F}})), 0, {UNKNOWN}, {}, 0},
       {"status byte inside system exclusive",
        format0(cat({{0x00, 0xF0, 0x03, 0x43, 0xFD, 0xF7}, endOfTrack()})), 0, {UNKNOWN}, {}, 0},
-      {"note cut by the end of the file", format0(cat({note, {0x00, 0x80, 60}})), 0, {UNKNOWN}, {}, 0},
+      {"note cut by the end of its chunk", format0(cat({note, {0x00, 0x80, 60}})), 0, {UNKNOWN}, {}, 0},
       {"missing end of track", format0(note), 1, {}, {noteEvents}, 0},
       {"trailing bytes", cat({format0(cat({note, endOfTrack()})), Bytes(37, 0xAB)}), 1, {}, {noteEvents}, 0},
       {"tempo of length 2 is ignored", format0(cat({{0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}, note, endOfTrack()})),
@@ -198,8 +217,7 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
     SCOPED_TRACE(row.name);
     releaseAllTracks();
     songSettings().songTempo = 12000;
-    for (const char* m : row.messages)
-      expectMessage(m, m == NOT_ALL ? BoxIcon::Exclamation : BoxIcon::Stop);
+    for (const char* m : row.messages) expectMessage(m, iconOf(m));
     EXPECT_EQ(importBytes(row.file), row.result);
     EXPECT_EQ(loadedTracks(), row.tracks);
     if (row.songTempo) {
@@ -216,19 +234,21 @@ TEST_F(MidiDamagedTest, SignatureDenominatorIsLimitedTo64) {
 
 TEST_F(MidiDamagedTest, PoolRunningDryStopsTheImportAndKeepsTheSongIntact) {
   installTrack(0, 0, {noteOn(3072, 0, 1, 1)});
-  // A chunk whose length claims nothing passes the size check; its events, and the tempo events
-  // among them, which take their chunks from the other end of the free chain, need more chunks
-  // than the pool has.
-  const int eventsNeeded = (engineState().freeChunks + 10) * 32;
-  Bytes body;
-  for (int i = 0; i < eventsNeeded; ++i) {
-    body.insert(body.end(), {0x01, 0x90, 60, 100});
-    if (i % 64 == 0) {
+  // Events of three bytes (running status) fill a chunk with 96 bytes of the file, so a chunk
+  // whose events need all but one free chunk passes the size check (length / 96); its events,
+  // and the tempo events among them, which take their chunks from the other end of the free
+  // chain, need more chunks than the pool has.
+  const int eventsNeeded = (engineState().freeChunks - 1) * 32;
+  Bytes body = {0x00, 0x90, 60, 100};
+  for (int i = 1; i < eventsNeeded; ++i) {
+    body.insert(body.end(), {0x00, 60, 100});
+    if (i % (eventsNeeded / 10) == 0) {
       const Bytes tempo = tempoMeta(0, 500000 - static_cast<std::uint32_t>(i));
       body.insert(body.end(), tempo.begin(), tempo.end());
     }
   }
-  const Bytes file = cat({mthd(0, 1, 192), ascii("MTrk"), {0, 0, 0, 0}, body, endOfTrack()});
+  const Bytes file = cat({mthd(0, 1, 192), mtrk(cat({body, endOfTrack()}))});
+  ASSERT_LE(static_cast<std::int32_t>(file.size() - 22) / 96, engineState().freeChunks) << "passes the size check";
   expectMessage(NO_MEMORY, BoxIcon::Stop);
   EXPECT_EQ(importBytes(file), 0);
   EXPECT_EQ(loadedTracks(), (std::vector<Events>{{noteOn(3072, 0, 1, 1)}}));

@@ -68,9 +68,8 @@ TEST_F(MidiImportTest, FormatOneConductorSetsTempoAndSignatureAndKeepsItsSlotFre
       mtrk(cat({
           tempoMeta(0, 600000),                    // 100 beats per minute
           meta(0, 0x58, {3, 2, 24, 8}),            // 3/4
+          meta(0, 0x59, {1, 0}),                   // G major
           meta(0, 0x03, ascii("Conductor")),       // no track name from this chunk
-          meta(0, 0x01, ascii("ignored text")),
-          {0x00, 0x90, 40, 40},                    // dropped with the chunk
           endOfTrack(),
       })),
       noteChunk(0, meta(0, 0x03, ascii("One"))),
@@ -90,6 +89,41 @@ TEST_F(MidiImportTest, FormatOneConductorSetsTempoAndSignatureAndKeepsItsSlotFre
   EXPECT_EQ(signatureMap(st.fixedSignature.firstEvent), (std::vector<SignaturePoint>{{3072, 3, 4}}));
   EXPECT_EQ(st.tempoTrackOn, 0);  // a single tempo event does not switch the tempo track on
   EXPECT_EQ(st.signatureTrackOn, 0);
+  EXPECT_TRUE(poolIsConsistent());
+}
+
+// Music, karaoke words, a reset message or a copyright in the first chunk of a format 1 file make
+// it a track like the others; its tempo still goes into the tempo track.
+TEST_F(MidiImportTest, FirstChunkOfFormatOneWithEventsIsATrack) {
+  const Bytes conductorPart = cat({tempoMeta(0, 500000), meta(0, 0x58, {4, 2, 24, 8}), meta(0, 0x03, ascii("Song"))});
+  struct Row {
+    const char* name;
+    Bytes events;
+    Events stored;
+  } rows[] = {
+      {"a whole piece", {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}, {noteOn(3072, 0, 60, 100), noteOff(3168, 0, 60, 0)}},
+      {"GM System On", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {sysex(3072, {0x7E, 0x7F, 0x09, 0x01, 0xF7})}},
+      {"karaoke words", cat({meta(0, 0x01, ascii("@KMIDI KARAOKE FILE")), meta(96, 0x05, ascii("Hel")),
+                             meta(0, 0x05, ascii("lo"))}),
+       {text(3072, "@KMIDI KARAOKE FILE"), text(3168, "Hel"), text(3168, "lo")}},
+      {"copyright", meta(0, 0x02, ascii("(c) 1994")), {text(3072, "(c) 1994")}},
+      {"marker", meta(192, 0x06, ascii("Verse")), {text(3264, "Verse")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    releaseAllTracks();
+    ASSERT_EQ(importBytes(cat({mthd(1, 2, 192), mtrk(cat({conductorPart, row.events, endOfTrack()})), noteChunk(5)})), 1);
+    EXPECT_EQ(trackEvents(0, 0), row.stored);
+    EXPECT_EQ(trackName(0, 0), "Song      ");
+    EXPECT_EQ(trackEvents(0, 1), (Events{noteOn(3072, 5, 60, 100)}));
+    EXPECT_EQ(trackRecord(0, 2).hasData, 0);
+    EXPECT_EQ(tempoMap(), (std::vector<std::pair<std::uint32_t, int>>{{0, 120}, {3072, 120}}));
+    EXPECT_EQ(signatureMap(engineState().signatureTrack.firstEvent), (std::vector<SignaturePoint>{{3072, 4, 4}}));
+  }
+  // A format 1 file of one track chunk is that track.
+  releaseAllTracks();
+  ASSERT_EQ(importBytes(cat({mthd(1, 1, 192), noteChunk(3)})), 1);
+  EXPECT_EQ(trackEvents(0, 0), (Events{noteOn(3072, 3, 60, 100)}));
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -120,20 +154,25 @@ TEST_F(MidiImportTest, DeltaTimesAreSummedThenScaledToTheSongResolution) {
   }
 }
 
-TEST_F(MidiImportTest, TempoIsConvertedAndLimitedToOneTo250) {
+// Tempo events to the nearest whole beat per minute; the song tempo keeps the hundredths.
+TEST_F(MidiImportTest, TempoIsRoundedAndLimitedToOneTo250) {
   struct Row {
     std::uint32_t microseconds;
     int bpm;
-  } rows[] = {{500000, 120}, {600000, 100}, {100000, 250}, {0xFFFFFF, 3},  // the slowest of 24 bits
-              {0, 250},      {1, 250},      {428572, 139}};
+    int hundredths;
+  } rows[] = {{500000, 120, 12000}, {600000, 100, 10000}, {100000, 250, 25000}, {0xFFFFFF, 4, 358},  // the slowest of 24 bits
+              {0, 250, 25000},      {1, 250, 25000},      {428572, 140, 14000},
+              {666667, 90, 9000},   // how files store 90: 89.99996
+              {465188, 129, 12898}, // 128.98
+              {612245, 98, 9800}};  // 97.99996
   for (const Row& row : rows) {
     SCOPED_TRACE(row.microseconds);
     ASSERT_EQ(importBytes(cat({mthd(0, 1, 192), mtrk(cat({tempoMeta(0, row.microseconds),
                                                           {0x00, 0x90, 60, 100}, endOfTrack()}))})),
               1);
-    EXPECT_EQ(songSettings().songTempo, row.bpm * 100);
+    EXPECT_EQ(songSettings().songTempo, row.hundredths);
     EXPECT_EQ(tempoMap(), (std::vector<std::pair<std::uint32_t, int>>{{0, row.bpm}, {3072, row.bpm}}));
-    EXPECT_EQ(engineState().tickStep, static_cast<std::uint32_t>(row.bpm * 100 * 262144LL / 1000000));
+    EXPECT_EQ(engineState().tickStep, static_cast<std::uint32_t>(row.hundredths * 262144LL / 1000000));
   }
   EXPECT_TRUE(poolIsConsistent());
 }
@@ -282,6 +321,12 @@ TEST_F(MidiImportTest, HeaderIsFoundBehindUpTo200LeadingBytes) {
   } rows[] = {
       {"no wrapper", {}, true},
       {"20-byte wrapper", riff, true},
+      {"RIFF wrapper with a size byte FF",
+       cat({ascii("RIFF"), {0xFF, 0x01, 0, 0}, ascii("RMID"), ascii("data"), {0x30, 0, 0, 0}}), true},
+      {"RIFF wrapper with a chunk before its data",
+       cat({ascii("RIFF"), {0x40, 0, 0, 0}, ascii("RMID"), ascii("DISP"), {0x03, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0},
+            ascii("data"), {0x30, 0, 0, 0}}), true},
+      {"RIFF wrapper without its data chunk", cat({ascii("RIFF"), {0x40, 0, 0, 0}, ascii("RMID")}), false},
       {"200 bytes", Bytes(200, 'x'), true},
       {"201 bytes", Bytes(201, 'x'), false},
       {"a byte FF before the header", {0x00, 0xFF, 0x00}, false},
@@ -405,7 +450,7 @@ TEST_F(MidiImportTest, SkippedChunksLeaveTheirSlotForTheNextChunk) {
   big.resize(bigLength - 4, 0);
   const Bytes file = cat({
       mthd(1, 5, 192),
-      mtrk(cat({tempoMeta(0, 500000), {0x00, 0x90, 1, 1}, endOfTrack()})),  // conductor
+      mtrk(cat({tempoMeta(0, 500000), endOfTrack()})),                     // conductor
       cat({ascii("XFIR"), {0, 0, 0, 3}, {1, 2, 3}}),                        // not a track chunk
       noteChunk(4),
       mtrk(cat({big, endOfTrack()})),
@@ -419,12 +464,33 @@ TEST_F(MidiImportTest, SkippedChunksLeaveTheirSlotForTheNextChunk) {
   EXPECT_TRUE(poolIsConsistent());
 }
 
-TEST_F(MidiImportTest, OutOfTracksStopsAndKeepsTheTracksPlaced) {
-  engineState().currentPattern = 17;
-  fillTracks(17, 0, 23);
-  expectMessage("Out of tracks!\nTry to start loading in previous pattern!", BoxIcon::Stop);
+// The take pattern is never saved and every recording releases it: tracks spill up to the
+// parallel pattern only.
+TEST_F(MidiImportTest, OutOfTracksAfterTheParallelPatternKeepsTheTracksPlaced) {
+  const char* const outOfTracks = "Out of tracks!\nTry to start loading in previous pattern!";
+  engineState().currentPattern = PARALLEL_PATTERN;
+  fillTracks(PARALLEL_PATTERN, 0, 23);
+  expectMessage(outOfTracks, BoxIcon::Stop);
   EXPECT_EQ(importBytes(cat({mthd(1, 3, 192), mtrk(endOfTrack()), noteChunk(7), noteChunk(8)})), 0);
-  EXPECT_EQ(trackEvents(17, 23), (Events{noteOn(3072, 7, 60, 100)}));
+  EXPECT_EQ(trackEvents(PARALLEL_PATTERN, 23), (Events{noteOn(3072, 7, 60, 100)}));
+  for (int t = 0; t < TRACKS_PER_PATTERN; ++t) EXPECT_EQ(trackRecord(TAKE_PATTERN, t).hasData, 0) << t;
+
+  // 30 tracks into an empty parallel pattern: 24 placed, the rest refused.
+  releaseAllTracks();
+  Bytes file = cat({mthd(1, 31, 192), mtrk(endOfTrack())});
+  for (int c = 0; c < 30; ++c) file = cat({file, noteChunk(c % 16)});
+  expectMessage(outOfTracks, BoxIcon::Stop);
+  EXPECT_EQ(importBytes(file), 0);
+  for (int t = 0; t < TRACKS_PER_PATTERN; ++t) {
+    EXPECT_EQ(trackEvents(PARALLEL_PATTERN, t), (Events{noteOn(3072, t % 16, 60, 100)})) << t;
+    EXPECT_EQ(trackRecord(TAKE_PATTERN, t).hasData, 0) << t;
+  }
+
+  // Started in the take pattern, nothing is placed.
+  engineState().currentPattern = TAKE_PATTERN;
+  expectMessage(outOfTracks, BoxIcon::Stop);
+  EXPECT_EQ(importBytes(cat({mthd(0, 1, 192), noteChunk(1)})), 0);
+  for (int t = 0; t < TRACKS_PER_PATTERN; ++t) EXPECT_EQ(trackRecord(TAKE_PATTERN, t).hasData, 0) << t;
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -438,7 +504,8 @@ TEST_F(MidiImportTest, AtMost66ChunksAreRead) {
     SCOPED_TRACE(row.format * 1000 + row.announced);
     releaseAllTracks();
     Bytes file = mthd(row.format, row.announced, 192);
-    for (int c = 0; c < row.announced; ++c) file = cat({file, noteChunk(c % 16)});
+    for (int c = 0; c < row.announced; ++c)
+      file = cat({file, c == 0 && row.format == 1 ? mtrk(endOfTrack()) : noteChunk(c % 16)});
     expectMessage("Some tracks are in the following pattern(s)!", BoxIcon::Exclamation);
     if (row.message) expectMessage("Some tracks are not loaded!\nMaximum is 64!", BoxIcon::Exclamation);
     ASSERT_EQ(importBytes(file), 1);

@@ -22,11 +22,13 @@ namespace {
 using Events = std::vector<ChainEvent>;
 
 // What our import must make of a file as mido reads it: one track per chunk that holds channel,
-// system exclusive or text-like events (never the conductor of format 1), in file order; the
-// first chunk's (format 1) or the chunk's (format 0) tempo events as the tempo map.
+// system exclusive or text-like events (a first chunk of format 1 too, which is the conductor
+// only when it holds none), in file order; the first chunk's (format 1) or the chunk's (format 0)
+// tempo events as the tempo map, at the nearest whole beat per minute.
 struct ExpectedImport {
   std::vector<Events> tracks;
   std::vector<std::pair<std::uint32_t, int>> tempo;  // empty: the file has none
+  int songTempo = 0;                                  // the first tempo in hundredths
 };
 
 ExpectedImport expectedImport(const ReadFile& file) {
@@ -36,11 +38,14 @@ ExpectedImport expectedImport(const ReadFile& file) {
     Events events;
     for (const ReadEvent& e : file.tracks[i]) {
       if (e.what == "tempo" && i == 0) {
-        const int bpm = std::clamp(60000000 / e.values[0], 1, 250);
-        if (expected.tempo.empty()) expected.tempo.emplace_back(0, bpm);
+        const long long us = e.values[0];
+        const int bpm = static_cast<int>(std::clamp((60000000 + us / 2) / us, 1LL, 250LL));
+        if (expected.tempo.empty()) {
+          expected.tempo.emplace_back(0, bpm);
+          expected.songTempo = static_cast<int>(std::clamp((6000000000LL + us / 2) / us, 100LL, 25000LL));
+        }
         expected.tempo.emplace_back(tick(e.tick), bpm);
       }
-      if (file.format == 1 && i == 0) continue;
       if (e.what == "ch") {
         events.push_back(channelEvent(e.values[0], tick(e.tick), e.values[1], e.values.size() > 2 ? e.values[2] : 0));
       } else if (e.what == "sysex") {
@@ -70,7 +75,7 @@ class MidiIndependentTest : public MidiFileTest {
     EXPECT_EQ(trackRecord(0, static_cast<int>(expected.tracks.size())).hasData, 0);
     if (!expected.tempo.empty()) {
       EXPECT_EQ(tempoMap(), expected.tempo);
-      EXPECT_EQ(songSettings().songTempo, expected.tempo.front().second * 100);
+      EXPECT_EQ(songSettings().songTempo, expected.songTempo);
     }
     EXPECT_TRUE(poolIsConsistent());
   }

@@ -95,6 +95,26 @@ TEST_F(MidiVlmtoolTest, IntoPatternAndTempoOptionsChooseWhereAndWhatIsImported) 
   EXPECT_EQ(vlmtool("export " + song + " " + quoted(path("b_out.mid"))), 0);
 }
 
+// A file cut short: the message, status 1, and a song file only when asked for with --partial.
+TEST_F(MidiVlmtoolTest, AFileThatEndsEarlyIsSavedOnlyWithPartialAndExitsWithStatusOne) {
+  Bytes cut = twoNoteFile(2, 500000);
+  cut.resize(cut.size() - 7);  // inside the last note-off
+  writeFile(path("cut.mid"), cut);
+  std::string messages;
+  EXPECT_EQ(vlmtool("import " + quoted(path("cut.mid")) + " " + quoted(path("cut.sng")), messages), 1);
+  EXPECT_NE(messages.find("Velmora: File ended early! Loading is incomplete!"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("--partial"), std::string::npos) << messages;
+  EXPECT_FALSE(std::filesystem::exists(path("cut.sng")));
+
+  EXPECT_EQ(vlmtool("import --partial " + quoted(path("cut.mid")) + " " + quoted(path("cut.sng")), messages), 1);
+  EXPECT_NE(messages.find("File ended early!"), std::string::npos) << messages;
+  ASSERT_EQ(vlmtool("export " + quoted(path("cut.sng")) + " " + quoted(path("cut_out.mid"))), 0);
+  std::vector<ReadEvent> expected = {{0, "tempo", {500000}}};
+  const std::vector<ReadEvent> all = notesOn(2);
+  expected.insert(expected.end(), all.begin(), all.end() - 1);  // all but the note-off it cut
+  EXPECT_EQ(channelEvents(readWithMido(path("cut_out.mid"))), (std::vector<std::vector<ReadEvent>>{expected}));
+}
+
 TEST_F(MidiVlmtoolTest, FailuresPrintTheMessageAndExitWithStatusOne) {
   writeFile(path("bad.mid"), cat({mthd(0, 1, 192), mtrk(cat({{0x00, 60, 100}, endOfTrack()}))}));
   writeFile(path("good.mid"), twoNoteFile(0, 500000));

@@ -12,6 +12,7 @@ conductor.append(mido.MetaMessage('set_tempo', tempo=500000, time=0))
 conductor.append(mido.MetaMessage('time_signature', numerator=6, denominator=8, time=0))
 conductor.append(mido.MetaMessage('set_tempo', tempo=400000, time=1920))
 conductor.append(mido.MetaMessage('set_tempo', tempo=750000, time=1000))
+conductor.append(mido.MetaMessage('set_tempo', tempo=mido.bpm2tempo(90), time=500))  # 666667
 midi.tracks.append(conductor)
 
 lead = mido.MidiTrack()

@@ -1,5 +1,6 @@
 // vlmtool import IN.mid OUT.sng: reads a Standard MIDI File into a new song (or, with --into, into
-// the song OUT.sng holds) and saves the song as OUT.sng.
+// the song OUT.sng holds) and saves the song as OUT.sng. A file that ends early exits with status
+// 1; what was read is saved only with --partial.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 
 int usage() {
   std::fputs("Usage: vlmtool import [--yes|--no] [--keep-old] [--no-tempo] [--pattern P] [--into] "
-             "IN.mid OUT.sng\n",
+             "[--partial] IN.mid OUT.sng\n",
              stderr);
   return 2;
 }
@@ -22,7 +23,7 @@ int usage() {
 
 int runImport(int argc, char** argv) {
   std::vector<const char*> paths;
-  bool keepOld = false, noTempo = false, into = false;
+  bool keepOld = false, noTempo = false, into = false, partial = false;
   int pattern = -1;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--keep-old") == 0) {
@@ -31,6 +32,8 @@ int runImport(int argc, char** argv) {
       noTempo = true;
     } else if (std::strcmp(argv[i], "--into") == 0) {
       into = true;
+    } else if (std::strcmp(argv[i], "--partial") == 0) {
+      partial = true;
     } else if (std::strcmp(argv[i], "--pattern") == 0) {
       if (++i == argc) return usage();
       if (!parsePatternNumber(argv[i], pattern)) return 2;
@@ -50,7 +53,13 @@ int runImport(int argc, char** argv) {
     std::fprintf(stderr, "vlmtool: %s was not imported\n", paths[0]);
     return 1;
   }
+  const bool endedEarly = midiFileEndedEarly();
+  if (endedEarly && !partial) {
+    std::fprintf(stderr, "vlmtool: %s ended early; nothing saved (--partial saves what was read)\n", paths[0]);
+    return 1;
+  }
   // The song read from OUT.sng goes back into it.
   if (into) consoleBackend().queueAnswer(ConsoleAnswer::Yes);
-  return saveSongFile(paths[1]) ? 0 : 1;
+  if (!saveSongFile(paths[1])) return 1;
+  return endedEarly ? 1 : 0;
 }
