@@ -101,9 +101,15 @@ class ChunkWriter {
     if (isEvent(after) && getTime(after) <= static_cast<std::uint32_t>(SONG_START)) return;
     tempo(writtenTime(event), getByte0(event));
   }
-  // The tempo while the tempo track is off, at time 0.
   void tempo(std::uint32_t time, int bpm) {
-    std::uint32_t microseconds = 60000000u / static_cast<std::uint32_t>(std::max(bpm, 1));
+    tempoMicroseconds(time, 60000000u / static_cast<std::uint32_t>(std::max(bpm, 1)));
+  }
+  // The song tempo while the tempo track is off, at time 0, with its hundredths.
+  void songTempo(int hundredths) {
+    const auto h = static_cast<std::uint32_t>(std::clamp(hundredths, 100, 25000));
+    tempoMicroseconds(0, static_cast<std::uint32_t>((std::uint64_t{6000000000} + h / 2) / h));
+  }
+  void tempoMicroseconds(std::uint32_t time, std::uint32_t microseconds) {
     writeMeta(delta(time), 0x51, 3);
     writeNumber(std::min(microseconds, LONGEST_TEMPO_MICROSECONDS), 3);
   }
@@ -122,12 +128,13 @@ class ChunkWriter {
     writeMeta(0, 0x03, 10);
     writeBytes(track.name, 10);
   }
-  void trackEvent(FarPtr event) {
+  // Channel events go out on the track's channel when it is set, as playback sends them.
+  void trackEvent(FarPtr event, const TrackRecord& track) {
     const std::uint8_t kind = getKind(event);
     const std::uint32_t time = writtenTime(event);
     if (kind <= 0xEF) {
       writeVarLen(delta(time));
-      writeByte(kind);
+      writeByte(track.channel < 16 ? static_cast<std::uint8_t>((kind & 0xF0) | track.channel) : kind);
       writeByte(getData1(event));
       if (kind < 0xC0 || kind >= 0xE0) writeByte(getData2(event));
     } else if (kind == 0xF0) {
@@ -174,7 +181,7 @@ void writeChunk(FarPtr tempoFirst, int fixedTempo, FarPtr signFirst, const Track
     const std::uint32_t eventTime = haveEvent ? writtenTime(event) : none;
     if (haveTempo && tempoTime <= signTime && tempoTime <= eventTime) {
       if (fixedPending) {
-        out.tempo(0, fixedTempo);
+        out.songTempo(fixedTempo);
         fixedPending = false;
       } else {
         out.tempoEvent(tempo);
@@ -188,7 +195,7 @@ void writeChunk(FarPtr tempoFirst, int fixedTempo, FarPtr signFirst, const Track
         out.trackHead(*track);
         headWritten = true;
       }
-      out.trackEvent(event);
+      out.trackEvent(event, *track);
       event = nextEvent(event);
     }
   }
@@ -253,8 +260,8 @@ int exportMidiFile(int pattern) {
   writeNumber(TICKS_PER_QUARTER, 2);
 
   const FarPtr tempoFirst = state.tempoTrackOn ? state.tempoTrack.firstEvent : 0;
-  const int fixedTempo =
-      state.tempoTrackOn ? 0 : std::clamp(songSettings().songTempo / 100, 1, 250);
+  // In hundredths of a beat per minute, as the song plays it.
+  const int fixedTempo = state.tempoTrackOn ? 0 : std::max<int>(songSettings().songTempo, 1);
   const FarPtr signFirst = state.signatureInForce.firstEvent;
 
   std::uint32_t lengthAt[TRACKS_PER_PATTERN + 1];

@@ -2,9 +2,11 @@
 // file (a conductor chunk with tempo and time signature, then one chunk per track), division 192.
 //
 // Event times are the song's ticks less the lead-in of 3072 (earlier events at time 0). Tempo and
-// signature events come from the tempo track (or the fixed song tempo while it is off) and the
-// signature in force; of the tempo events at or before the song start only the last is written.
-// Track parameters other than the channel (written as a channel prefix) are not applied.
+// signature events come from the tempo track (or the fixed song tempo, with its hundredths, while
+// it is off) and the signature in force; of the tempo events at or before the song start only
+// the last is written. A track whose channel is set (not 16, OFF) writes its channel events on
+// that channel, as playback sends them, and a channel prefix; other track parameters are not
+// applied.
 //
 // Program thread only; reads the chains and writes nothing into the song, so the engine may play.
 #pragma once

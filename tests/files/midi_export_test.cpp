@@ -70,11 +70,11 @@ TEST_F(MidiExportTest, OneTrackGivesFormatZeroWithTempoSignatureAndEventsMerged)
 
 TEST_F(MidiExportTest, TracksOneFiveNineGiveFormatOneWithTheConductorFirst) {
   installTrack(0, 0, {noteOn(3072, 0, 60, 100)});
-  installTrack(0, 4, {controller(3100, 4, 7, 90)});
+  installTrack(0, 4, {controller(3100, 1, 7, 90), pitchWheel(3100, 9, 0, 64)});  // recorded on 2 and 10
   installTrack(0, 8, {programChange(4000, 2, 12)});
   nameTrack(0, 0, "one", 0);
-  nameTrack(0, 4, "five", 4);
-  nameTrack(0, 8, "nine", 16);  // OFF: no channel prefix
+  nameTrack(0, 4, "five", 4);   // plays on channel 5: so written
+  nameTrack(0, 8, "nine", 16);  // OFF: no channel prefix, the recorded channel
   const Bytes file = exportCurrent();
   ASSERT_GE(file.size(), 14u);
   EXPECT_EQ(Bytes(file.begin(), file.begin() + 14), mthd(1, 4, 192));
@@ -84,7 +84,7 @@ TEST_F(MidiExportTest, TracksOneFiveNineGiveFormatOneWithTheConductorFirst) {
                 cat({{0x00, 0xFF, 0x20, 0x01, 0}, {0x00, 0xFF, 0x03, 0x0A}, name10("one"),
                      {0x00, 0x90, 60, 100}, endOfTrack()}),
                 cat({{0x00, 0xFF, 0x20, 0x01, 4}, {0x00, 0xFF, 0x03, 0x0A}, name10("five"),
-                     {28, 0xB4, 7, 90}, endOfTrack()}),
+                     {28, 0xB4, 7, 90}, {0x00, 0xE4, 0, 64}, endOfTrack()}),
                 cat({{0x00, 0xFF, 0x03, 0x0A}, name10("nine"), {0x87, 0x20, 0xC2, 12}, endOfTrack()}),
             }));
 }
@@ -97,7 +97,8 @@ TEST_F(MidiExportTest, FixedTempoIsWrittenAsOneTempoEventAtTimeZero) {
     Bytes microseconds;
   } rows[] = {
       {10000, {0x09, 0x27, 0xC0}},  // 100.00: 600000
-      {12345, {0x07, 0x71, 0x7C}},  // 123: 487804
+      {12345, {0x07, 0x6A, 0x8B}},  // 123.45 as the song plays it: 486027
+      {12898, {0x07, 0x19, 0x24}},  // 128.98: 465188
       {30000, {0x03, 0xA9, 0x80}},  // limited to 250: 240000
       {50, {0xFF, 0xFF, 0xFF}},     // limited to 1; 60000000 does not fit three bytes
   };
@@ -194,19 +195,25 @@ TEST_F(MidiExportTest, ImportOfTheExportedFileGivesBackTheSameEvents) {
                         noteOff(3264, 0, 60, 0),  text(5000, "lyric"),
                         sysex(6000, {0x43, 0x10, 0xF7}), pitchWheel(90000, 0, 0x10, 0x50)};
   const Events second = {programChange(3500, 9, 3), noteOn(3500, 9, 36, 120), noteOff(3501, 9, 36, 64)};
+  const Events third = {noteOn(3072, 0, 48, 90), noteOff(3200, 0, 48, 0)};  // played on channel 1
   installTrack(0, 2, first);
   installTrack(0, 7, second);
+  installTrack(0, 9, third);
   nameTrack(0, 2, "Lead", 16);
   nameTrack(0, 7, "Drums", 9);
+  nameTrack(0, 9, "Bass", 5);
   const Bytes file = exportCurrent();
   releaseTrack(0, 2);
   releaseTrack(0, 7);
+  releaseTrack(0, 9);
   ASSERT_EQ(importBytes(file), 1);
   EXPECT_EQ(trackEvents(0, 0), first);
   EXPECT_EQ(trackEvents(0, 1), second);
+  EXPECT_EQ(trackEvents(0, 2), (Events{noteOn(3072, 5, 48, 90), noteOff(3200, 5, 48, 0)}));
   EXPECT_EQ(trackName(0, 0), "Lead      ");
   EXPECT_EQ(trackRecord(0, 0).channel, 0);  // the only channel used
   EXPECT_EQ(trackRecord(0, 1).channel, 9);
+  EXPECT_EQ(trackRecord(0, 2).channel, 5);
   EXPECT_EQ(songSettings().songTempo, 12000);
   EXPECT_TRUE(poolIsConsistent());
 }

@@ -104,15 +104,17 @@ TEST_F(MidiIndependentTest, ExportedFilesReadTheSameInMidicsvAndMido) {
   installTrack(0, 3, {controller(2000, 9, 7, 99), noteOn(3072, 9, 36, 127), noteOff(3080, 9, 36, 64),
                       channelEvent(0xA9, 3100, 36, 20), channelEvent(0xD9, 3200, 50, 0)});
   std::memcpy(trackRecord(0, 3).name, "Drums     ", 10);
+  trackRecord(0, 0).channel = 3;  // plays its events on channel 4
+  trackRecord(0, 3).channel = 9;
   const std::string path = pathFor("EXPORT.MID");
   ASSERT_FALSE(exportPattern(0, path).empty());
 
   const std::vector<std::vector<ReadEvent>> expected = {
       {{0, "tempo", {625000}}, {0, "sig", {4, 2}}, {3928, "tempo", {428571}}, {6144, "sig", {7, 3}},
        {16928, "tempo", {952380}}},
-      {{0, "text", {3, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32}}, {0, "ch", {0xC0, 5}}, {0, "ch", {0x90, 60, 100}},
-       {192, "ch", {0x80, 60, 0}}, {228, "text", {1, 'v', 'e', 'r', 's', 'e', ' ', 'o', 'n', 'e'}},
-       {928, "ch", {0xE0, 0x11, 0x22}}, {1928, "ch", {0x90, 64, 77}}, {1928, "ch", {0x90, 64, 0}},
+      {{0, "text", {3, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32}}, {0, "ch", {0xC3, 5}}, {0, "ch", {0x93, 60, 100}},
+       {192, "ch", {0x83, 60, 0}}, {228, "text", {1, 'v', 'e', 'r', 's', 'e', ' ', 'o', 'n', 'e'}},
+       {928, "ch", {0xE3, 0x11, 0x22}}, {1928, "ch", {0x93, 64, 77}}, {1928, "ch", {0x93, 64, 0}},
        {2928, "sysex", std::vector<int>(bulk.begin(), bulk.end())}},
       {{0, "text", {3, 'D', 'r', 'u', 'm', 's', 32, 32, 32, 32, 32}}, {0, "ch", {0xB9, 7, 99}},
        {0, "ch", {0x99, 36, 127}}, {8, "ch", {0x89, 36, 64}}, {28, "ch", {0xA9, 36, 20}}, {128, "ch", {0xD9, 50}}},
