@@ -1,6 +1,7 @@
 #include "processing/quantize.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/engine_state.h"
 #include "model/chain_order.h"
@@ -149,31 +150,82 @@ FarPtr firstEventOf(FarPtr first) {
   return nextEvent(first);
 }
 
+// Notes of one channel and pitch pair first in, first out: a note-on closes with the first
+// note-off of its channel and pitch that no earlier open note-on takes. Unlike the nested pairing
+// of findNoteOff this keeps each note with its own note-off after quantize has moved notes of one
+// pitch past each other's note-offs and the track was sorted, so the shifts stored in the pair
+// are found again.
+bool sameKey(FarPtr a, std::uint8_t channel, std::uint8_t pitch) {
+  return (getKind(a) & 0x0F) == channel && getData1(a) == pitch;
+}
+
+// The note-off of `noteOn` when `openBefore` note-ons of its key are still open where it stands;
+// open = 0 when found, 1 when the chain ended first.
+FarPtr noteOffAfter(FarPtr noteOn, int openBefore, int& open) {
+  const std::uint8_t channel = getKind(noteOn) & 0x0F;
+  const std::uint8_t pitch = getData1(noteOn);
+  FarPtr p = noteOn;
+  while (!isChainEnd(p)) {
+    p = nextEvent(p);
+    if (isChainEnd(p) || !isNoteOff(p) || !sameKey(p, channel, pitch)) continue;
+    if (openBefore-- == 0) {
+      open = 0;
+      return p;
+    }
+  }
+  open = 1;
+  return p;
+}
+
+FarPtr ownNoteOff(FarPtr first, FarPtr noteOn, int& open) {
+  const std::uint8_t channel = getKind(noteOn) & 0x0F;
+  const std::uint8_t pitch = getData1(noteOn);
+  int openBefore = 0;
+  for (FarPtr e = firstEventOf(first); e != noteOn && !isChainEnd(e); e = nextEvent(e)) {
+    if (!sameKey(e, channel, pitch)) continue;
+    if (isNoteOn(e)) ++openBefore;
+    else if (isNoteOff(e) && openBefore > 0) --openBefore;
+  }
+  return noteOffAfter(noteOn, openBefore, open);
+}
+
+// Every note-on of the track in chain order with its own note-off, in one pass.
 template <class Visit>
-void forEachNoteOn(FarPtr first, Visit visit) {
-  for (FarPtr e = firstEventOf(first); !isChainEnd(e); e = nextEvent(e))
-    if (isNoteOn(e)) visit(e);
+void forEachNote(FarPtr first, Visit visit) {
+  static std::uint16_t openNotes[16][128];  // program thread only
+  std::memset(openNotes, 0, sizeof openNotes);
+  for (FarPtr e = firstEventOf(first); !isChainEnd(e); e = nextEvent(e)) {
+    const bool on = isNoteOn(e);
+    if (!on && !isNoteOff(e)) continue;
+    std::uint16_t& count = openNotes[getKind(e) & 0x0F][getData1(e) & 0x7F];
+    if (on) {
+      int open = 0;
+      const FarPtr off = noteOffAfter(e, count, open);
+      visit(e, off, open);
+      if (count < 0xFFFF) ++count;
+    } else if (count > 0) {
+      --count;
+    }
+  }
 }
 
-}  // namespace
+// Where a shifted note of one key may go so that the notes of its key keep their order (ons
+// among ons, offs among offs), which keeps the first-in, first-out pairing after the sort.
+struct KeyOrder {
+  Tick onMin = 0;
+  Tick offMin = 0;
+  Tick onMax = MAX_TICK;
+  Tick offMax = MAX_TICK;
+};
 
-void setQuantizeHooks(const QuantizeHooks& newHooks) { hooks = newHooks; }
-
-void prepareQuantize(int value) {
-  if (value < 1) value = 48;
-  prepared.value = value;
-  prepared.gridStep = static_cast<int>(TICKS_PER_WHOLE) / value;
-  prepared.tendencyLimit = 2 * prepared.gridStep / 3;
-  prepared.period = value > 8 ? 192 : value >= 5 ? 384 : 768;
-  prepared.captures = tableFor(value, preferences().quantizeMode);
-}
-
-void shiftNote(FarPtr noteOn, int shift) {
-  int open = 0;
-  const FarPtr off = findNoteOff(noteOn, open);
+void shiftPair(FarPtr noteOn, FarPtr off, int open, int shift, const KeyOrder& order) {
   const Tick onTime = static_cast<Tick>(getTime(noteOn));
   const Tick offTime = open == 0 ? static_cast<Tick>(getTime(off)) : onTime;
   shift = limitShift(shift, std::min(onTime, offTime), std::max(onTime, offTime));
+  const int low = std::max(order.onMin - onTime, open == 0 ? order.offMin - offTime : order.onMin - onTime);
+  const int high = std::min(order.onMax - onTime, open == 0 ? order.offMax - offTime : order.onMax - onTime);
+  if (low <= high) shift = std::clamp(shift, low, high);
+  else shift = 0;  // the neighbours already cross: do not move it further
   const auto offset = static_cast<std::uint8_t>(shift & 0xFF);
   setNoteOnOffset(noteOn, offset);
   setTime(noteOn, static_cast<std::uint32_t>(onTime + shift));
@@ -183,14 +235,36 @@ void shiftNote(FarPtr noteOn, int shift) {
   }
 }
 
-void quantizeNote(FarPtr noteOn, int value) {
-  if (value < 1) return;
-  shiftNote(noteOn, quantizeShift(static_cast<Tick>(getTime(noteOn)), value));
+// The order a single note keeps: between the note-ons of its key before and after it in the chain
+// and their note-offs.
+KeyOrder neighbourOrder(FarPtr first, FarPtr noteOn) {
+  const std::uint8_t channel = getKind(noteOn) & 0x0F;
+  const std::uint8_t pitch = getData1(noteOn);
+  KeyOrder order;
+  FarPtr before = 0;
+  for (FarPtr e = firstEventOf(first); e != noteOn && !isChainEnd(e); e = nextEvent(e))
+    if (isNoteOn(e) && sameKey(e, channel, pitch)) before = e;
+  FarPtr after = 0;
+  for (FarPtr e = nextEvent(noteOn); !isChainEnd(e); e = nextEvent(e))
+    if (isNoteOn(e) && sameKey(e, channel, pitch)) {
+      after = e;
+      break;
+    }
+  int open = 0;
+  if (before != 0) {
+    order.onMin = order.offMin = static_cast<Tick>(getTime(before));
+    const FarPtr off = ownNoteOff(first, before, open);
+    if (open == 0) order.offMin = static_cast<Tick>(getTime(off));
+  }
+  if (after != 0) {
+    order.onMax = static_cast<Tick>(getTime(after));
+    const FarPtr off = ownNoteOff(first, after, open);
+    if (open == 0) order.offMax = static_cast<Tick>(getTime(off));
+  }
+  return order;
 }
 
-void unquantizeNote(FarPtr noteOn) {
-  int open = 0;
-  const FarPtr off = findNoteOff(noteOn, open);
+void unquantizePair(FarPtr noteOn, FarPtr off, int open) {
   std::uint8_t offset = getNoteOnOffset(noteOn);
   if (open == 0) offset = static_cast<std::uint8_t>(offset | getNoteOffOffset(off));
   const int shift = static_cast<std::int8_t>(offset);
@@ -206,14 +280,59 @@ void unquantizeNote(FarPtr noteOn) {
   clearNoteOnOffset(noteOn);
 }
 
+}  // namespace
+
+void setQuantizeHooks(const QuantizeHooks& newHooks) { hooks = newHooks; }
+
+void prepareQuantize(int value) {
+  if (value < 1) value = 48;
+  prepared.value = value;
+  prepared.gridStep = static_cast<int>(TICKS_PER_WHOLE) / value;
+  prepared.tendencyLimit = 2 * prepared.gridStep / 3;
+  prepared.period = value > 8 ? 192 : value >= 5 ? 384 : 768;
+  prepared.captures = tableFor(value, preferences().quantizeMode);
+}
+
+void shiftNote(FarPtr first, FarPtr noteOn, int shift) {
+  int open = 0;
+  const FarPtr off = ownNoteOff(first, noteOn, open);
+  shiftPair(noteOn, off, open, shift, neighbourOrder(first, noteOn));
+}
+
+void quantizeNote(FarPtr first, FarPtr noteOn, int value) {
+  if (value < 1) return;
+  shiftNote(first, noteOn, quantizeShift(static_cast<Tick>(getTime(noteOn)), value));
+}
+
+void unquantizeNote(FarPtr first, FarPtr noteOn) {
+  int open = 0;
+  const FarPtr off = ownNoteOff(first, noteOn, open);
+  unquantizePair(noteOn, off, open);
+}
+
 void quantizeTrack(FarPtr first, int value) {
   if (first == 0) return;
   setWaitCursor();
-  forEachNoteOn(first, [](FarPtr on) { unquantizeNote(on); });
+  forEachNote(first, [](FarPtr on, FarPtr off, int open) { unquantizePair(on, off, open); });
   if (value != 0) {
+    // In played order, so that the tendency follows the player and each note is placed after the
+    // notes of its key before it.
+    sortTrack(first);
+    static Tick lastOn[16][128], lastOff[16][128];  // program thread only
+    for (auto& row : lastOn) std::fill(std::begin(row), std::end(row), -1);
     quantizeTendency = 0;
     prepareQuantize(value);
-    forEachNoteOn(first, [value](FarPtr on) { quantizeNote(on, value); });
+    forEachNote(first, [value](FarPtr on, FarPtr off, int open) {
+      const int channel = getKind(on) & 0x0F, pitch = getData1(on) & 0x7F;
+      KeyOrder order;
+      if (lastOn[channel][pitch] >= 0) {
+        order.onMin = lastOn[channel][pitch];
+        order.offMin = lastOff[channel][pitch];
+      }
+      shiftPair(on, off, open, quantizeShift(static_cast<Tick>(getTime(on)), value), order);
+      lastOn[channel][pitch] = static_cast<Tick>(getTime(on));
+      lastOff[channel][pitch] = open == 0 ? static_cast<Tick>(getTime(off)) : lastOn[channel][pitch];
+    });
   }
   sortTrack(first);
   setArrowCursor();
@@ -262,10 +381,8 @@ void freezeQuantize(int pattern, int track) {
   takeTrackOutOfPlayback(pattern, track);
   releaseEditedTrackNotes(pattern, track);
   setWaitCursor();
-  forEachNoteOn(record.firstEvent, [](FarPtr on) {
+  forEachNote(record.firstEvent, [](FarPtr on, FarPtr off, int open) {
     clearNoteOnOffset(on);
-    int open = 0;
-    const FarPtr off = findNoteOff(on, open);
     if (open == 0) clearNoteOffOffset(off);
   });
   const int paused = pauseForEdit();

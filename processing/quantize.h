@@ -27,23 +27,31 @@ extern std::int16_t quantizeTendency;
 // value other than 4, 6, 8, 12, 16, 24 and 32 takes the table of 48.
 void prepareQuantize(int value);
 
-// Quantizes one note-on (prepareQuantize(value) first): its shift from the played position
-// towards the captured grid point, with strength and swing, in the song's signature; reads and
-// updates quantizeTendency. The note-on and its note-off move; the track is not re-sorted.
-void quantizeNote(FarPtr noteOn, int value);
+// A note's note-off: notes of one channel and pitch pair first in, first out (the first open
+// note-on with the first following note-off), which survives the sort after quantize moved notes
+// of one pitch past each other's note-offs, where the nested pairing would swap them. The
+// note-level operations take the track's first event to find it.
+
+// Quantizes one note-on of the track starting at `first` (prepareQuantize(value) first): its
+// shift from the played position towards the captured grid point, with strength and swing, in
+// the song's signature; reads and updates quantizeTendency. The note-on and its note-off move;
+// the track is not re-sorted.
+void quantizeNote(FarPtr first, FarPtr noteOn, int value);
 
 // Moves the note-on and its note-off by `shift` ticks and stores the shift as the note's
-// quantOffset. The shift is limited to what the offset can hold (-128..127) and to what keeps
-// both events between tick 0 and 0xFF000, so that unquantizeNote always restores the played
-// time. Does not re-sort.
-void shiftNote(FarPtr noteOn, int shift);
+// quantOffset. The shift is limited to what the offset can hold (-128..127), to what keeps both
+// events between tick 0 and 0xFF000, so that unquantizeNote always restores the played time, and
+// to what keeps the note between the notes of its key before and after it. Does not re-sort.
+void shiftNote(FarPtr first, FarPtr noteOn, int shift);
 
 // Moves the note back by its stored offset (never before tick 0) and clears the offset. A note-on
 // without note-off keeps only the top six bits of its offset: it comes back to within 3 ticks.
-void unquantizeNote(FarPtr noteOn);
+void unquantizeNote(FarPtr first, FarPtr noteOn);
 
-// Removes every note's offset, then quantizes every note with `value` (0: none), in chain order,
-// and sorts the track. Shows the wait cursor meanwhile.
+// Removes every note's offset, then quantizes every note with `value` (0: none) in played order,
+// and sorts the track. A note is not moved before the note-on or note-off of the previous note
+// of its channel and pitch, so that each note keeps its own note-off. Shows the wait cursor
+// meanwhile.
 void quantizeTrack(FarPtr first, int value);
 
 // The position quantizeNote would give a note starting at `position` (tendency 0; strength and

@@ -248,7 +248,8 @@ TEST_F(MidiDamagedTest, PoolRunningDryStopsTheImportAndKeepsTheSongIntact) {
     }
   }
   const Bytes file = cat({mthd(0, 1, 192), mtrk(cat({body, endOfTrack()}))});
-  ASSERT_LE(static_cast<std::int32_t>(file.size() - 22) / 96, engineState().freeChunks) << "passes the size check";
+  const std::int32_t freeChunks = engineState().freeChunks;
+  ASSERT_LE(static_cast<std::int32_t>(file.size() - 22) / 96, freeChunks) << "passes the size check";
   expectMessage(NO_MEMORY, BoxIcon::Stop);
   EXPECT_EQ(importBytes(file), 0);
   EXPECT_EQ(loadedTracks(), (std::vector<Events>{{noteOn(3072, 0, 1, 1)}}));

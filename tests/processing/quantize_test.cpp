@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "model/chain_order.h"
 #include "model/chain_walk.h"
 #include "model/song_settings.h"
 #include "model/song_structure.h"
@@ -96,7 +97,7 @@ TEST_P(QuantizeTable, MovesEachNoteAndDequantizesBack) {
   std::vector<int> tendencies;
   for (FarPtr e = first; !isChainEnd(e); e = nextEvent(e)) {
     if (!isNoteOn(e)) continue;
-    quantizeNote(e, c.value);
+    quantizeNote(first, e, c.value);
     tendencies.push_back(quantizeTendency);
   }
   std::vector<Tick> ons;
@@ -113,7 +114,7 @@ TEST_P(QuantizeTable, MovesEachNoteAndDequantizesBack) {
   if (c.played.size() == 1 && c.tendencyIn == 0) EXPECT_EQ(snapToGrid(c.played[0], c.value), c.quantized[0]);
 
   for (FarPtr e = first; !isChainEnd(e); e = nextEvent(e))
-    if (isNoteOn(e)) unquantizeNote(e);
+    if (isNoteOn(e)) unquantizeNote(first, e);
   EXPECT_EQ(decodeChain(first), played) << "de-quantized: the played timing, the offsets cleared";
   EXPECT_TRUE(chainIsValid(first));
 }
@@ -159,13 +160,55 @@ TEST_F(Quantize, RequantizingStartsFromThePlayedPositions) {
   EXPECT_TRUE(poolOk());
 }
 
+// Notes of one pitch played close together: quantize moves the second note-on before the first
+// note-off, so after the sort their events interleave; each note still finds its own note-off.
+TEST_F(Quantize, NotesOfOnePitchCloseTogetherComeBackExactlyAndRequantizeFromThePlayedTiming) {
+  struct Row {
+    const char* name;
+    std::vector<ChainEvent> played;
+  } rows[] = {
+      {"two notes of pitch 60", {noteOn(3172, 0, 60, 100), noteOff(3222, 0, 60), noteOn(3232, 0, 60, 90),
+                                 noteOff(3372, 0, 60)}},
+      {"three short notes", {noteOn(3170, 0, 60, 100), noteOff(3200, 0, 60), noteOn(3205, 0, 60, 90),
+                             noteOff(3215, 0, 60), noteOn(3226, 0, 60, 80), noteOff(3300, 0, 60)}},
+      {"velocity 0 as note-off, beside other pitches and channels",
+       {noteOn(3172, 2, 60, 100), noteOn(3180, 3, 60, 70), noteOn(3190, 2, 62, 70), noteOn(3222, 2, 60, 0),
+        noteOn(3232, 2, 60, 90), noteOff(3240, 3, 60), noteOff(3250, 2, 62), noteOn(3372, 2, 60, 0)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int t : {0, 1})
+      if (track(0, t).hasData) releaseTestTrack(0, t);
+    installTrack(0, 0, row.played);
+    installTrack(0, 1, row.played);
+    const FarPtr first = track(0, 0).firstEvent;
+    quantizeTrack(first, 16);
+    EXPECT_NE(decodeChain(first), row.played);
+    quantizeTrack(first, 0);
+    EXPECT_EQ(decodeChain(first), row.played) << "\"NO\" restores every played time";
+
+    quantizeTrack(first, 16);
+    quantizeTrack(first, 8);
+    quantizeTrack(track(0, 1).firstEvent, 8);
+    EXPECT_EQ(events(0, 0), events(0, 1)) << "16 then 8 is 8";
+
+    // Note by note, as the editor's de-quantize button takes them back.
+    quantizeTrack(first, 16);
+    for (FarPtr e = first; !isChainEnd(e); e = nextEvent(e))
+      if (isNoteOn(e)) unquantizeNote(first, e);
+    sortTrack(first);
+    EXPECT_EQ(decodeChain(first), row.played);
+    EXPECT_TRUE(poolOk());
+  }
+}
+
 TEST_F(Quantize, ANoteOnWithoutNoteOffMovesAloneAndComesBackWithinThreeTicks) {
   installTrack(0, 0, {noteOn(B + 7, 0, 60, 100), noteOn(B + 40, 0, 62, 100), noteOff(B + 90, 0, 62)});
   FarPtr first = track(0, 0).firstEvent;
-  shiftNote(first, -7);
+  shiftNote(first, first, -7);
   EXPECT_EQ(getTime(first), static_cast<std::uint32_t>(B));
   EXPECT_EQ(getTime(nextEvent(nextEvent(first))), static_cast<std::uint32_t>(B + 90)) << "the other note's off stays";
-  unquantizeNote(first);
+  unquantizeNote(first, first);
   EXPECT_EQ(getTime(first), static_cast<std::uint32_t>(B + 8)) << "only the top six bits of -7 (-8) are kept";
 
   quantizeTrack(first, 16);
@@ -179,7 +222,7 @@ TEST_F(Quantize, DequantizingNeverMovesAnEventBeforeTickZero) {
   installTrack(0, 0, {noteOn(5, 0, 60, 100), noteOff(40, 0, 60)});
   const FarPtr first = track(0, 0).firstEvent;
   setNoteOnOffset(first, static_cast<std::uint8_t>(20));  // as if quantize had moved it 20 later
-  unquantizeNote(first);
+  unquantizeNote(first, first);
   EXPECT_EQ(decodeChain(first), (std::vector<ChainEvent>{noteOn(0, 0, 60, 100), noteOff(20, 0, 60)}));
 }
 
