@@ -99,7 +99,8 @@ std::uint32_t writeBytes(const void* src, std::uint32_t n) {
 int flushFile() {
   if (filePos > 0 && fileWrite(fileHandle, fileBuffer, filePos) != filePos) writeFailed = true;
   filePos = 0;
-  if (fileClose(fileHandle) != 0) writeFailed = true;
+  // A file that was not written whole is not put in place of the one that was there.
+  if ((writeFailed ? fileDiscard(fileHandle) : fileClose(fileHandle)) != 0) writeFailed = true;
   fileHandle = FILE_ERROR;
   return writeFailed ? 0 : 1;
 }

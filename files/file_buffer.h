@@ -38,5 +38,6 @@ void startWriting(int handle);
 // Copies n bytes into the block, writing the block out whenever it is full. Returns n.
 std::uint32_t writeBytes(const void* src, std::uint32_t n);
 // Writes the first filePos bytes of the block and closes the file. Returns 1 when every byte
-// since startWriting reached the file, 0 when a write failed (disk full, I/O error).
+// since startWriting reached the file, 0 when a write failed (disk full, I/O error); a file made
+// by fileCreate then stays as it was before.
 int flushFile();

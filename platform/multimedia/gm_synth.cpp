@@ -73,7 +73,11 @@ GmSynth::GmSynth(double sampleRate) : sampleRate_(sampleRate), fluid_(std::make_
   fluid_settings_setnum(fluid_->settings, "synth.sample-rate", sampleRate);
   fluid_->synth = new_fluid_synth(fluid_->settings);
   if (fluid_->synth == nullptr) return;
-  if (!gmSoundFontPresent() || fluid_synth_sfload(fluid_->synth, gmSoundFontPath().c_str(), 1) == FLUID_FAILED) {
+  // A file that is no SoundFont is refused before FluidSynth's loader sees it: the loader's
+  // libraries complain about such a file on the terminal, past FluidSynth's own log.
+  const std::string path = gmSoundFontPath();
+  if (!gmSoundFontPresent() || !fluid_is_soundfont(path.c_str()) ||
+      fluid_synth_sfload(fluid_->synth, path.c_str(), 1) == FLUID_FAILED) {
     delete_fluid_synth(fluid_->synth);
     fluid_->synth = nullptr;
   }

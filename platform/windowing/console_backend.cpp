@@ -55,7 +55,7 @@ void ConsoleBackend::clear() {
 }
 
 BoxAnswer ConsoleBackend::showMessageBox(std::string_view text, BoxIcon, BoxButtons buttons) {
-  std::string line = "Velmora: " + oneLine(text);
+  std::string line = prefix() + oneLine(text);
   if (buttons == BoxButtons::Ok) {
     printLine(line);
     return BoxAnswer::Ok;
@@ -77,14 +77,14 @@ BoxAnswer ConsoleBackend::showMessageBox(std::string_view text, BoxIcon, BoxButt
 
 std::optional<std::string> ConsoleBackend::runFileDialog(const FileDialogRequest& request) {
   if (paths_.empty()) {
-    printLine(request.mode == FileDialogMode::Open ? "Velmora: no file named to open (cancelled)"
-                                                   : "Velmora: no file named to save (cancelled)");
+    printLine(prefix() + (request.mode == FileDialogMode::Open ? "no file named to open (cancelled)"
+                                                                : "no file named to save (cancelled)"));
     return std::nullopt;
   }
   std::string path = std::move(paths_.front());
   paths_.pop_front();
   if (request.mode == FileDialogMode::Open && !isExistingFile(path)) {
-    printLine("Velmora: " + path + ": File not found!");
+    printLine(prefix() + path + ": File not found!");
     return std::nullopt;
   }
   if (request.mode == FileDialogMode::Save && isExistingFile(path) &&

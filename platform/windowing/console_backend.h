@@ -1,6 +1,6 @@
 // The console backend (vlmtool, and the default before a window exists).
 //
-// A message box prints "Velmora: " and its text to stderr on one line (line breaks of the text
+// A message box prints the program's name ("Velmora" unless set), ": " and its text to stderr on one line (line breaks of the text
 // become spaces); a box with more than one button adds the buttons and the answer taken, as in
 // "Velmora: Loading will erase old song! (OK/Cancel: Cancel)".
 //
@@ -33,6 +33,8 @@ enum class ConsoleAnswer { Default, Yes, No };
 
 class ConsoleBackend : public WindowingBackend {
  public:
+  // The name the lines start with (vlmtool gives its own).
+  void setProgramName(std::string name) { programName_ = std::move(name); }
   void setStandingAnswer(ConsoleAnswer answer) { standing_ = answer; }
   void queueAnswer(ConsoleAnswer answer) { answers_.push_back(answer); }
   void queueFilePath(std::string path) { paths_.push_back(std::move(path)); }
@@ -45,6 +47,9 @@ class ConsoleBackend : public WindowingBackend {
   void showWindowTitle(std::string_view) override {}
 
  private:
+  std::string prefix() const { return programName_ + ": "; }
+
+  std::string programName_ = "Velmora";
   ConsoleAnswer standing_ = ConsoleAnswer::Default;
   std::deque<ConsoleAnswer> answers_;
   std::deque<std::string> paths_;

@@ -125,11 +125,11 @@ TEST_F(MidiVlmtoolTest, FailuresPrintTheMessageAndExitWithStatusOne) {
     std::string message;
   } rows[] = {
       {"import " + quoted(path("bad.mid")) + " " + quoted(path("x.sng")), 1,
-       "Velmora: Unknown message!!  Loading interrupted!!"},
-      {"import " + quoted(path("none.mid")) + " " + quoted(path("x.sng")), 1, "was not imported"},
-      {"import " + quoted(path("good.sng")) + " " + quoted(path("x.sng")), 1, "Velmora: File lacks header chunk!"},
+       "vlmtool: Unknown message!!  Loading interrupted!!"},
+      {"import " + quoted(path("none.mid")) + " " + quoted(path("x.sng")), 1, "none.mid: No such file or directory"},
+      {"import " + quoted(path("good.sng")) + " " + quoted(path("x.sng")), 1, "vlmtool: File lacks header chunk!"},
       {"export --pattern 2 " + quoted(path("good.sng")) + " " + quoted(path("x.mid")), 1,
-       "Velmora: No data in this pattern!"},
+       "vlmtool: No data in this pattern!"},
       {"export " + quoted(path("good.mid")) + " " + quoted(path("x.mid")), 1, "No VELMORA file!"},
       {"import --pattern 19 " + quoted(path("good.mid")) + " " + quoted(path("x.sng")), 2, "1 to 18"},
       {"import " + quoted(path("good.mid")), 2, "Usage: vlmtool import"},

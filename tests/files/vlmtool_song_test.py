@@ -202,9 +202,9 @@ class Errors(unittest.TestCase):
                 data = f.read()
             with open(cut, "wb") as f:
                 f.write(data[:700])  # inside the block of pattern 1, track 1
-            cases = [(foreign, "Velmora: No VELMORA file!"),
-                     (cut, "Velmora: Can't load! File is damaged!"),
-                     (os.path.join(d, "MISSING.SNG"), "MISSING.SNG was not loaded")]
+            cases = [(foreign, "vlmtool: No VELMORA file!"),
+                     (cut, "vlmtool: Can't load! File is damaged!"),
+                     (os.path.join(d, "MISSING.SNG"), "MISSING.SNG: No such file or directory")]
             for path, message in cases:
                 with self.subTest(path):
                     result = run("dump", path)

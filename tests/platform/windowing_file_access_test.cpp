@@ -1,9 +1,17 @@
 #include "platform/windowing/file_access.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -106,6 +114,113 @@ TEST_F(FileAccessTest, FailuresGiveTheErrorValue) {
   EXPECT_EQ(fileWrite(FILE_ERROR, &byte, 1), FILE_ERROR);
   EXPECT_EQ(fileSeek(FILE_ERROR, 0, FILE_BEGIN), FILE_ERROR);
   EXPECT_EQ(fileClose(FILE_ERROR), FILE_ERROR);
+}
+
+// ---- Creating a file safely ----------------------------------------------------------------------
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> namesIn(const std::string& directory) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+struct SafeCreateTest : ::testing::Test {
+  void SetUp() override {
+    char name[] = "/tmp/vlm_safe_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir = name;
+    target = dir + "/SONG.SNG";
+    std::ofstream(target, std::ios::binary) << "the old song";
+  }
+  void TearDown() override {
+    for (const std::string& n : namesIn(dir)) ::unlink((dir + "/" + n).c_str());
+    ::rmdir(dir.c_str());
+  }
+  std::string dir, target;
+};
+
+TEST_F(SafeCreateTest, TheNewFileTakesThePlaceOfTheOldOnlyWhenClosedWhole) {
+  ::chmod(target.c_str(), 0640);
+  const int h = fileCreate(target.c_str());
+  ASSERT_NE(h, FILE_ERROR);
+  EXPECT_EQ(fileWrite(h, "the new", 7), 7);
+  EXPECT_EQ(contentOf(target), "the old song") << "while it is written the old file stays";
+  EXPECT_EQ(fileSeek(h, 4, FILE_BEGIN), 4);
+  EXPECT_EQ(fileWrite(h, "NEW", 3), 3);
+  EXPECT_EQ(fileClose(h), 0);
+  EXPECT_EQ(contentOf(target), "the NEW");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"SONG.SNG"}) << "nothing left beside it";
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the old file's permissions";
+}
+
+TEST_F(SafeCreateTest, AFailedWriteOrADiscardLeavesTheOldFileByteForByte) {
+  // A file size limit makes the disk refuse the rest of the file part way, as a full disk does.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  int h = fileCreate(target.c_str());
+  ASSERT_NE(h, FILE_ERROR);
+  struct rlimit small = old;
+  small.rlim_cur = 10000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string block(8192, 'x');
+  clearFileError();
+  EXPECT_EQ(fileWrite(h, block.data(), block.size()), 8192);
+  EXPECT_LT(fileWrite(h, block.data(), block.size()), 8192) << "the limit cuts the second block";
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(fileErrorCode(), EFBIG);
+  EXPECT_EQ(fileWrite(h, "more", 4), 4) << "writing on after a failure";
+  EXPECT_EQ(fileClose(h), FILE_ERROR) << "a file that was not written whole is not put in place";
+  EXPECT_EQ(contentOf(target), "the old song");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"SONG.SNG"});
+
+  h = fileCreate(target.c_str());
+  ASSERT_NE(h, FILE_ERROR);
+  EXPECT_EQ(fileWrite(h, "abandoned", 9), 9);
+  EXPECT_EQ(fileDiscard(h), 0);
+  EXPECT_EQ(contentOf(target), "the old song");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"SONG.SNG"});
+}
+
+TEST_F(SafeCreateTest, DevicesAreWrittenInPlaceDirectoriesRefusedLinksFollowed) {
+  // /dev/full: written in place, the write fails, and it stays the device it is.
+  int h = fileCreate("/dev/full");
+  ASSERT_NE(h, FILE_ERROR);
+  EXPECT_EQ(fileWrite(h, "x", 1), FILE_ERROR);
+  EXPECT_EQ(fileErrorCode(), ENOSPC);
+  EXPECT_EQ(fileClose(h), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  clearFileError();
+  EXPECT_EQ(fileCreate(dir.c_str()), FILE_ERROR);
+  EXPECT_EQ(fileErrorCode(), EISDIR);
+  EXPECT_EQ(fileOpen(dir.c_str(), FILE_READ), FILE_ERROR) << "a directory is no file to read either";
+  EXPECT_EQ(fileErrorCode(), EISDIR);
+
+  const std::string link = dir + "/LINK.SNG";
+  ASSERT_EQ(::symlink("SONG.SNG", link.c_str()), 0);
+  h = fileCreate(link.c_str());
+  ASSERT_NE(h, FILE_ERROR);
+  EXPECT_EQ(fileWrite(h, "through the link", 16), 16);
+  EXPECT_EQ(fileClose(h), 0);
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_EQ(contentOf(target), "through the link");
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{"LINK.SNG", "SONG.SNG"}));
 }
 
 }  // namespace

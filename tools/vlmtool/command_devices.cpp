@@ -5,6 +5,7 @@
 #include "engine/devices.h"
 #include "model/engine_state.h"
 #include "shell/engine_link.h"
+#include "tools/vlmtool/commands.h"
 
 namespace {
 
@@ -21,11 +22,16 @@ void printList(const char* heading, FarPtr table, int count, int recordSize) {
 
 }  // namespace
 
-int runDevices(int argc, char**) {
-  if (argc != 0) {
-    std::fputs("Usage: vlmtool devices\n", stderr);
-    return 2;
-  }
+const CommandHelp devicesHelp = {
+    "devices", "", 0, 0,
+    "Lists the MIDI output and input devices as the MIDI setup shows them, one 'number: name' a\n"
+    "line; entry 0 is \"No device\". play, record and the setup take a device by its number or name.",
+    {},
+    false,
+    "vlmtool devices",
+};
+
+int devicesRun(const CommandLine&) {
   // The lists are taken at initialisation; open no device and take the smallest pool.
   if (startEngine([] {
         EngineState& s = engineState();

@@ -7,6 +7,7 @@
 #include "model/chain_walk.h"
 #include "model/song_records.h"
 #include "model/song_settings.h"
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
 
 namespace {
@@ -201,14 +202,19 @@ void dumpSong(Json& json) {
 
 }  // namespace
 
-int runDump(int argc, char** argv) {
-  const std::vector<const char*> paths = pathArguments(argc, argv);
-  if (paths.size() != 1) {
-    std::fputs("Usage: vlmtool dump FILE\n", stderr);
-    return 2;
-  }
+const CommandHelp dumpHelp = {
+    "dump", "FILE.sng", 1, 1,
+    "Prints what the song file holds as one JSON object on standard output, for scripts: the song's\n"
+    "settings, every pattern with its tracks and their events, the arrangement, the tempo and\n"
+    "signature tracks. 'vlmtool info' gives the same in a form to read.",
+    {},
+    false,
+    "vlmtool dump song.sng | python3 -m json.tool",
+};
+
+int dumpRun(const CommandLine& line) {
   SongSession session;
-  if (!session.open() || !loadSongFile(paths[0])) return 1;
+  if (!session.open() || !loadSongFile(line.operands()[0])) return 1;
   Json json(stdout);
   dumpSong(json);
   return 0;

@@ -1,41 +1,38 @@
 // vlmtool export IN.sng OUT.mid: writes a pattern of a song file as a Standard MIDI File.
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "platform/windowing/console_backend.h"
+#include "platform/windowing/file_access.h"
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
 
-namespace {
+const CommandHelp exportHelp = {
+    "export", "IN.sng OUT.mid", 2, 2,
+    "Writes one pattern of the song file IN.sng as the Standard MIDI File OUT.mid: format 0 for a\n"
+    "pattern of one track, format 1 (a tempo track, then one chunk a track) otherwise, with the\n"
+    "song's tempo and signatures.",
+    {
+        {"--pattern", "P", "the pattern to write, 1 to 18 (default: the song's current pattern)"},
+    },
+    true,
+    "vlmtool export --pattern 3 song.sng verse.mid",
+};
 
-int usage() {
-  std::fputs("Usage: vlmtool export [--yes|--no] [--pattern P] IN.sng OUT.mid\n", stderr);
-  return 2;
-}
-
-}  // namespace
-
-int runExport(int argc, char** argv) {
-  std::vector<const char*> paths;
+int exportRun(const CommandLine& line) {
+  const std::string& in = line.operands()[0];
+  const std::string& out = line.operands()[1];
   int pattern = -1;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--pattern") == 0) {
-      if (++i == argc) return usage();
-      if (!parsePatternNumber(argv[i], pattern)) return 2;
-    } else if (!takeConsoleOption(argv[i])) {
-      if (argv[i][0] == '-') return usage();
-      paths.push_back(argv[i]);
-    }
-  }
-  if (paths.size() != 2) return usage();
+  if (const char* p = line.value("--pattern"))
+    if (!parsePatternNumber(p, pattern)) return 2;
   SongSession session;
-  if (!session.open() || !loadSongFile(paths[0])) return 1;
+  if (!session.open() || !loadSongFile(in)) return 1;
   if (pattern < 0) pattern = engineState().currentPattern;
-  consoleBackend().queueFilePath(paths[1]);
+  consoleBackend().queueFilePath(out);
+  clearFileError();
   if (!exportMidiFile(pattern)) {
-    std::fprintf(stderr, "vlmtool: %s was not written\n", paths[1]);
+    if (!reportFileError(out)) std::fprintf(stderr, "vlmtool: %s was not written\n", out.c_str());
     return 1;
   }
   return 0;

@@ -2,64 +2,54 @@
 // the song OUT.sng holds) and saves the song as OUT.sng. A file that ends early exits with status
 // 1; what was read is saved only with --partial.
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "model/engine_state.h"
 #include "files/midi_import.h"
 #include "platform/windowing/console_backend.h"
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
 
-namespace {
+const CommandHelp importHelp = {
+    "import", "IN.mid OUT.sng", 2, 2,
+    "Reads the Standard MIDI File IN.mid (format 0 or 1, .mid or .kar) into a new song and saves it\n"
+    "as OUT.sng. Each track of the file fills the next free track from track 1 of the pattern on;\n"
+    "after track 24 the tracks go on in the following patterns. Tempo and time signature events go\n"
+    "into the tempo and signature tracks. 'vlmtool info IN.mid' shows where the tracks will go.",
+    {
+        {"--pattern", "P", "start placing tracks in pattern P, 1 to 18 (default: the song's current pattern, 1 for a new song)"},
+        {"--into", nullptr, "import into the song OUT.sng holds, beside its tracks, and save it back (default: a new song)"},
+        {"--no-tempo", nullptr, "ignore the file's tempo and time signature events (default: take them)"},
+        {"--keep-old", nullptr, "place tempo and signature events from the current song position on and keep the older ones before it (default: replace them)"},
+        {"--partial", nullptr, "save what was read of a file that ends early (the status is still 1; default: save nothing)"},
+    },
+    true,
+    "vlmtool import --pattern 2 tune.mid tune.sng",
+};
 
-int usage() {
-  std::fputs("Usage: vlmtool import [--yes|--no] [--keep-old] [--no-tempo] [--pattern P] [--into] "
-             "[--partial] IN.mid OUT.sng\n",
-             stderr);
-  return 2;
-}
-
-}  // namespace
-
-int runImport(int argc, char** argv) {
-  std::vector<const char*> paths;
-  bool keepOld = false, noTempo = false, into = false, partial = false;
+int importRun(const CommandLine& line) {
+  const std::string& in = line.operands()[0];
+  const std::string& out = line.operands()[1];
   int pattern = -1;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--keep-old") == 0) {
-      keepOld = true;
-    } else if (std::strcmp(argv[i], "--no-tempo") == 0) {
-      noTempo = true;
-    } else if (std::strcmp(argv[i], "--into") == 0) {
-      into = true;
-    } else if (std::strcmp(argv[i], "--partial") == 0) {
-      partial = true;
-    } else if (std::strcmp(argv[i], "--pattern") == 0) {
-      if (++i == argc) return usage();
-      if (!parsePatternNumber(argv[i], pattern)) return 2;
-    } else if (!takeConsoleOption(argv[i])) {
-      if (argv[i][0] == '-') return usage();
-      paths.push_back(argv[i]);
-    }
-  }
-  if (paths.size() != 2) return usage();
+  if (const char* p = line.value("--pattern"))
+    if (!parsePatternNumber(p, pattern)) return 2;
+  if (!inputFileOpens(in)) return 1;
   SongSession session;
   if (!session.open()) return 1;
-  if (into && !loadSongFile(paths[1])) return 1;
+  const bool into = line.has("--into");
+  if (into && !loadSongFile(out)) return 1;
   if (pattern >= 0) engineState().currentPattern = static_cast<std::int16_t>(pattern);
-  if (!setSongPath(paths[0])) return 1;
-  if (!importMidiFile(1, keepOld ? 1 : 0, noTempo ? 0 : 1)) {
-    // The reason was shown, except for a file that cannot be opened.
-    std::fprintf(stderr, "vlmtool: %s was not imported\n", paths[0]);
+  if (!setSongPath(in.c_str())) return 1;
+  if (!importMidiFile(1, line.has("--keep-old") ? 1 : 0, line.has("--no-tempo") ? 0 : 1)) {
+    reportFileError(in);  // the one failure without a message of its own: the file did not open
     return 1;
   }
   const bool endedEarly = midiFileEndedEarly();
-  if (endedEarly && !partial) {
-    std::fprintf(stderr, "vlmtool: %s ended early; nothing saved (--partial saves what was read)\n", paths[0]);
+  if (endedEarly && !line.has("--partial")) {
+    std::fprintf(stderr, "vlmtool: %s ended early; nothing saved (--partial saves what was read)\n", in.c_str());
     return 1;
   }
   // The song read from OUT.sng goes back into it.
   if (into) consoleBackend().queueAnswer(ConsoleAnswer::Yes);
-  if (!saveSongFile(paths[1])) return 1;
+  if (!saveSongFile(out)) return 1;
   return endedEarly ? 1 : 0;
 }

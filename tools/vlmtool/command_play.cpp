@@ -16,7 +16,11 @@
 #include "model/transport.h"
 #include "platform/windowing/console_backend.h"
 #include "shell/engine_link.h"
+#include "platform/multimedia/gm_synth.h"
+#include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/device_choice.h"
 #include "tools/vlmtool/song_playback.h"
+#include "tools/vlmtool/song_session.h"
 
 namespace {
 
@@ -25,13 +29,6 @@ constexpr auto POLL_INTERVAL = std::chrono::milliseconds(10);  // the program's 
 std::atomic<bool> interrupted{false};
 void onInterrupt(int) { interrupted.store(true); }
 
-int usage() {
-  std::fputs("Usage: vlmtool play FILE [--device N] [--song] [--pattern P] [--from POSITION] [--cycle] "
-             "[--seconds S]\n",
-             stderr);
-  return 2;
-}
-
 // The poll's calls into the program: stopping is the transport's, and nothing is drawn.
 class PlayHooks : public EngineLinkHooks {
  public:
@@ -39,34 +36,49 @@ class PlayHooks : public EngineLinkHooks {
   void stopEngineBookkeeping() override { transportStopEngine(true); }
 };
 
-void showPosition(Tick position) {
-  std::printf("\r%s  %s", formatPosition(position).c_str(), formatClock(position).c_str());
+// "bar:beat:note:tick 2:1:1:1  time 0:02 / 0:45": the transport's position and time displays
+// with what their fields are, on one line that the next one overwrites.
+void showPosition(Tick position, Tick end) {
+  std::string fields;
+  for (char c : formatPosition(position)) {
+    if (c != ' ') fields += c;
+    else if (!fields.empty() && fields.back() != ':') fields += ':';
+  }
+  auto trimmed = [](std::string text) { return text.substr(text.find_first_not_of(' ')); };
+  std::printf("\rbar:beat:note:tick %s  time %s", fields.c_str(), trimmed(formatClock(position)).c_str());
+  if (end >= 0) std::printf(" / %s", trimmed(formatClock(end)).c_str());
+  std::fputs("   ", stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
 
-int runPlay(int argc, char** argv) {
+const CommandHelp playHelp = {
+    "play", "FILE", 1, 1,
+    "Plays a song file, or a Standard MIDI File imported into a new song, on a MIDI output device in\n"
+    "real time, from the start position until the song ends, an arrangement entry marked stop, the\n"
+    "time given or Ctrl+C. On a terminal the position is shown as it plays. At the end every note\n"
+    "and the pedal are released (also after Ctrl+C, kill or a closed terminal).",
+    playbackOptionHelp({
+        {"--device", "D", "the output: its number in 'vlmtool devices' or (a unique part of) its name, e.g. synth "
+                          "(default: the built-in GM synth, else device 1)"},
+    }),
+    false,
+    "vlmtool play tune.mid --device synth",
+};
+
+int playRun(const CommandLine& line) {
   PlaybackOptions options;
-  int device = 1;
-  for (int i = 0; i < argc; ++i) {
-    bool bad = false;
-    if (takePlaybackOption(argc, argv, i, options, bad)) {
-      if (bad) return 2;
-    } else if (std::strcmp(argv[i], "--device") == 0) {
-      char* end = nullptr;
-      if (++i == argc) return usage();
-      device = static_cast<int>(std::strtol(argv[i], &end, 10));
-      if (end == argv[i] || *end != '\0' || device < 1) {
-        std::fprintf(stderr, "vlmtool: --device %s: give an output number of vlmtool devices (1 or more)\n", argv[i]);
-        return 2;
-      }
-    } else if (!takeConsoleOption(argv[i])) {
-      if (argv[i][0] == '-' || !options.file.empty()) return usage();
-      options.file = argv[i];
-    }
+  if (!readPlaybackOptions(line, options)) return 2;
+  if (!inputFileOpens(options.file)) return 1;
+  const std::vector<std::string> names = deviceEntryNames(DeviceDirection::Output);
+  int device = defaultOutputEntry(names);
+  if (const char* d = line.value("--device"))
+    if (!chooseDevice("--device", d, names, device)) return 2;
+  if (device == 0) {
+    std::fputs("vlmtool: --device 0 is \"No device\": choose an output to play to (see vlmtool devices)\n", stderr);
+    return 2;
   }
-  if (options.file.empty()) return usage();
 
   if (startEngine([device] {
         EngineState& s = engineState();
@@ -77,7 +89,12 @@ int runPlay(int argc, char** argv) {
     return 1;
   const EngineState& s = engineState();
   if (device >= s.outNameCount || s.hMidiOutA == 0) {
-    std::fprintf(stderr, "vlmtool: output %d cannot be opened (see vlmtool devices)\n", device);
+    const std::string name = device < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(device)] : "";
+    std::fprintf(stderr, "vlmtool: output %d (%s) cannot be opened", device, name.c_str());
+    if (name == GM_SYNTH_DEVICE_NAME)
+      std::fputs(": no audio output (is the sound server running?); 'vlmtool render' needs none\n", stderr);
+    else
+      std::fputs(" (see vlmtool devices)\n", stderr);
     stopEngine();
     return 1;
   }
@@ -87,8 +104,8 @@ int runPlay(int argc, char** argv) {
   }
 
   interrupted.store(false);
-  std::signal(SIGINT, onInterrupt);
-  std::signal(SIGTERM, onInterrupt);
+  // Closing the terminal ends playing as Ctrl+C does: with every note released.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onInterrupt);
   const bool terminal = isatty(STDOUT_FILENO) != 0;
   const Tick end = songEndTick();
   const auto started = std::chrono::steady_clock::now();
@@ -103,17 +120,16 @@ int runPlay(int argc, char** argv) {
     const auto elapsed = std::chrono::steady_clock::now() - started;
     if (options.seconds > 0 && std::chrono::duration<double>(elapsed).count() >= options.seconds) break;
     if (terminal && std::chrono::steady_clock::now() >= nextShow) {
-      showPosition(now);
+      showPosition(now, end);
       nextShow += std::chrono::seconds(1);
     }
   }
   transportStopEngine(true);
   if (terminal) {
-    showPosition(sharedLoad(&s.tickPos));
+    showPosition(sharedLoad(&s.tickPos), end);
     std::fputc('\n', stdout);
   }
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   stopEngine();
   return 0;
 }

@@ -15,11 +15,10 @@
 #include "model/song_settings.h"
 #include "model/time_base.h"
 #include "shell/engine_link.h"
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
 
 namespace {
-
-constexpr const char* USAGE = "Usage: vlmtool position [--song FILE] [--note-length N] [--simple] TICK...\n";
 
 // The note values the song's note-value field offers.
 bool isNoteLength(long n) {
@@ -37,43 +36,38 @@ bool parseNumber(const char* text, long& value) {
 
 }  // namespace
 
-int runPosition(int argc, char** argv) {
+const CommandHelp positionHelp = {
+    "position", "TICK...", 1, -1,
+    "For each tick (0 to 1044480, also in hex as 0x...), prints the tick, the position display\n"
+    "(bar, beat, note value, tick) and the time display (minutes:seconds), separated by tabs, as the\n"
+    "transport shows them: for the new song (4/4, 120 beats per minute), or for the song given.",
+    {
+        {"--song", "FILE", "take the signature map, tempo and note value of this song file"},
+        {"--note-length", "N", "the note value in ticks: 192, 128, 96, 64, 48, 32, 24 or 16 (default 48, or the song's)"},
+        {"--simple", nullptr, "the simple bar display: bar, beat and tick"},
+    },
+    false,
+    "vlmtool position --song song.sng 3072 6144",
+};
+
+int positionRun(const CommandLine& line) {
   long noteLength = SongSettings().editNoteLength;
-  bool noteLengthGiven = false;
-  const char* song = nullptr;
-  bool simple = false;
+  const bool noteLengthGiven = line.has("--note-length");
+  const char* song = line.value("--song");
+  const bool simple = line.has("--simple");
+  long value = 0;
+  if (noteLengthGiven) {
+    if (!parseNumber(line.value("--note-length"), value) || !isNoteLength(value))
+      return usageError(positionHelp, "--note-length takes one of 192, 128, 96, 64, 48, 32, 24, 16");
+    noteLength = value;
+  }
   std::vector<Tick> ticks;
-  for (int i = 0; i < argc; ++i) {
-    const char* arg = argv[i];
-    long value = 0;
-    if (std::strcmp(arg, "--simple") == 0) {
-      simple = true;
-    } else if (std::strcmp(arg, "--note-length") == 0) {
-      if (i + 1 >= argc || !parseNumber(argv[i + 1], value) || !isNoteLength(value)) {
-        std::fputs("vlmtool position: --note-length takes one of 192, 128, 96, 64, 48, 32, 24, 16\n", stderr);
-        return 2;
-      }
-      noteLength = value;
-      noteLengthGiven = true;
-      ++i;
-    } else if (std::strcmp(arg, "--song") == 0) {
-      if (i + 1 >= argc) {
-        std::fputs(USAGE, stderr);
-        return 2;
-      }
-      song = argv[++i];
-    } else if (parseNumber(arg, value) && value >= 0 && value <= MAX_POSITION) {
-      ticks.push_back(static_cast<Tick>(value));
-    } else {
-      std::fprintf(stderr, "vlmtool position: '%s' is no tick from 0 to %d\n", arg, MAX_POSITION);
-      std::fputs(USAGE, stderr);
-      return 2;
-    }
+  for (const std::string& arg : line.operands()) {
+    if (!parseNumber(arg.c_str(), value) || value < 0 || value > MAX_POSITION)
+      return usageError(positionHelp, "'" + arg + "' is no tick from 0 to " + std::to_string(MAX_POSITION));
+    ticks.push_back(static_cast<Tick>(value));
   }
-  if (ticks.empty()) {
-    std::fputs(USAGE, stderr);
-    return 2;
-  }
+  if (song && !inputFileOpens(song)) return 1;
 
   // The new song's state; no MIDI device is needed, and the smallest pool is enough unless a song
   // file is to be loaded.
@@ -83,8 +77,7 @@ int runPosition(int argc, char** argv) {
         s.deviceA = s.deviceB = s.deviceIn = 0;
       }) != 0)
     return 1;
-  if (song && (!setSongPath(song) || !loadSong(1))) {
-    std::fprintf(stderr, "vlmtool: %s was not loaded\n", song);
+  if (song && !loadSongFile(song)) {
     stopEngine();
     return 1;
   }

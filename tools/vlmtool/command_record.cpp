@@ -25,6 +25,8 @@
 #include "processing/recording.h"
 #include "processing/take_over.h"
 #include "shell/engine_link.h"
+#include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/device_choice.h"
 #include "tools/vlmtool/song_playback.h"
 #include "tools/vlmtool/song_session.h"
 
@@ -35,13 +37,6 @@ constexpr int SONG_FILE_PATTERNS = 17;                          // the take patt
 
 std::atomic<bool> interrupted{false};
 void onInterrupt(int) { interrupted.store(true); }
-
-int usage() {
-  std::fputs("Usage: vlmtool record FILE [--in N] [--out N] [--track T] [--pattern P] [--overdub] "
-             "[--punch LEFT RIGHT] [--cycle LEFT RIGHT] [--seconds S]\n",
-             stderr);
-  return 2;
-}
 
 struct RecordOptions {
   std::string file;
@@ -66,41 +61,38 @@ bool number(const char* option, const char* text, int low, int high, int& out) {
   return true;
 }
 
-// 0 parsed, 2 bad usage.
-int parseOptions(int argc, char** argv, RecordOptions& o) {
-  for (int i = 0; i < argc; ++i) {
-    const char* a = argv[i];
-    auto has = [&](int values) { return i + values < argc; };
-    if (std::strcmp(a, "--in") == 0 || std::strcmp(a, "--out") == 0) {
-      if (!has(1)) return usage();
-      if (!number(a, argv[++i], a[2] == 'i' ? 1 : 0, 99, a[2] == 'i' ? o.input : o.output)) return 2;
-    } else if (std::strcmp(a, "--track") == 0) {
-      if (!has(1) || !number(a, argv[++i], 1, TRACKS_PER_PATTERN, o.track)) return 2;
-    } else if (std::strcmp(a, "--pattern") == 0) {
-      if (!has(1) || !number(a, argv[++i], 1, SONG_FILE_PATTERNS, o.pattern)) return 2;
-    } else if (std::strcmp(a, "--overdub") == 0) {
-      o.overdub = true;
-    } else if (std::strcmp(a, "--punch") == 0 || std::strcmp(a, "--cycle") == 0) {
-      if (!has(2)) return usage();
-      const char** pair = a[2] == 'p' ? o.punch : o.cycle;
-      pair[0] = argv[++i];
-      pair[1] = argv[++i];
-    } else if (std::strcmp(a, "--seconds") == 0) {
-      if (!has(1)) return usage();
-      char* end = nullptr;
-      o.seconds = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end != '\0' || o.seconds <= 0) {
-        std::fprintf(stderr, "vlmtool: --seconds %s: give a time above 0\n", argv[i]);
-        return 2;
-      }
-    } else if (!takeConsoleOption(a)) {
-      if (a[0] == '-' || !o.file.empty()) return usage();
-      o.file = a;
+// 0 read, 2 bad usage (the message was printed).
+int readOptions(const CommandLine& line, RecordOptions& o) {
+  o.file = line.operands().front();
+  if (const char* v = line.value("--track"); v && !number("--track", v, 1, TRACKS_PER_PATTERN, o.track)) return 2;
+  if (const char* v = line.value("--pattern"); v && !number("--pattern", v, 1, SONG_FILE_PATTERNS, o.pattern)) return 2;
+  o.overdub = line.has("--overdub");
+  for (const char* option : {"--punch", "--cycle"}) {
+    const std::vector<std::string>& pair = line.values(option);
+    if (pair.empty()) continue;
+    const char** into = option[2] == 'p' ? o.punch : o.cycle;
+    into[0] = pair[0].c_str();
+    into[1] = pair[1].c_str();
+  }
+  if (const char* v = line.value("--seconds")) {
+    char* end = nullptr;
+    o.seconds = std::strtod(v, &end);
+    if (end == v || *end != '\0' || !(o.seconds > 0)) {
+      std::fprintf(stderr, "vlmtool: --seconds %s: give a time above 0\n", v);
+      return 2;
     }
   }
-  if (o.file.empty()) return usage();
   if (o.punch[0] && o.cycle[0]) {
     std::fputs("vlmtool: --punch and --cycle do not go together\n", stderr);
+    return 2;
+  }
+  const std::vector<std::string> inputs = deviceEntryNames(DeviceDirection::Input);
+  if (const char* v = line.value("--in"); v && !chooseDevice("--in", v, inputs, o.input)) return 2;
+  if (const char* v = line.value("--out")) {
+    if (!chooseDevice("--out", v, deviceEntryNames(DeviceDirection::Output), o.output)) return 2;
+  }
+  if (o.input == 0) {
+    std::fputs("vlmtool: --in 0 is \"No device\": choose an input to record from (see vlmtool devices)\n", stderr);
     return 2;
   }
   return 0;
@@ -150,9 +142,33 @@ int countEvents(const TrackRecord& t) {
 
 }  // namespace
 
-int runRecord(int argc, char** argv) {
+const CommandHelp recordHelp = {
+    "record", "FILE", 1, 1,
+    "Records from a MIDI input into a track of the song file FILE (a new song when it does not exist\n"
+    "yet), in real time, and saves the song when the recording ends: after --seconds, at Ctrl+C (or\n"
+    "kill, or a closed terminal), at the punch-out of --punch, or when the recording memory is full.\n"
+    "A track that holds data is replaced unless --overdub is given.",
+    {
+        {"--in", "D", "the input: its number in 'vlmtool devices' or (a unique part of) its name (default: input 1)"},
+        {"--out", "D", "play what comes in through MIDI thru to this output, with the track's channel and "
+                       "transposition (default: no thru)"},
+        {"--track", "T", "the track to record into, 1 to 24 (default: 1)"},
+        {"--pattern", "P", "the pattern, 1 to 17 (default: the song's current pattern)"},
+        {"--overdub", nullptr, "add to what the track holds (default: replace it)"},
+        {"--punch", "LEFT RIGHT", "record only between these positions (ticks or bar:beat) while playing from the start"},
+        {"--cycle", "LEFT RIGHT", "repeat between these positions; each pass becomes a take"},
+        {"--seconds", "S", "stop after S seconds (default: at Ctrl+C)"},
+    },
+    false,
+    "vlmtool record song.sng --in keyboard --track 2 --seconds 30",
+};
+
+int recordRun(const CommandLine& line) {
   RecordOptions o;
-  if (const int bad = parseOptions(argc, argv, o)) return bad;
+  if (const int bad = readOptions(line, o)) return bad;
+  struct stat info {};
+  const bool existing = stat(o.file.c_str(), &info) == 0;
+  if (existing && !inputFileOpens(o.file)) return 1;
 
   if (startEngine([&o] {
         EngineState& s = engineState();
@@ -172,13 +188,9 @@ int runRecord(int argc, char** argv) {
     stopEngine();
     return 1;
   }
-  struct stat info {};
-  if (stat(o.file.c_str(), &info) == 0) {
-    if (!setSongPath(o.file.c_str()) || !loadSong(1)) {
-      std::fprintf(stderr, "vlmtool: %s was not loaded\n", o.file.c_str());
-      stopEngine();
-      return 1;
-    }
+  if (existing && !loadSongFile(o.file)) {
+    stopEngine();
+    return 1;
   }
 
   s.songMode = 0;
@@ -220,8 +232,8 @@ int runRecord(int argc, char** argv) {
   std::fflush(stdout);
 
   interrupted.store(false);
-  std::signal(SIGINT, onInterrupt);
-  std::signal(SIGTERM, onInterrupt);
+  // Closing the terminal ends the recording as Ctrl+C does: released, taken over and saved.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onInterrupt);
   const auto begin = std::chrono::steady_clock::now();
   RecordHooks hooks;
   while (!interrupted.load() && !hooks.done) {
@@ -233,18 +245,13 @@ int runRecord(int argc, char** argv) {
   }
   transportStopEngine(true);  // takes the recording over unless the poll did
   drainPostedMessages();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   std::printf("Recorded %d events into pattern %d track %d\n", countEvents(trackRecord(pattern, s.currentTrack)),
               pattern + 1, o.track);
 
   int status = 0;
   consoleBackend().queueAnswer(ConsoleAnswer::Yes);  // replace the file
-  consoleBackend().queueFilePath(o.file);
-  if (!saveSong()) {
-    std::fprintf(stderr, "vlmtool: %s was not written\n", o.file.c_str());
-    status = 1;
-  }
+  if (!saveSongFile(o.file)) status = 1;
   consoleBackend().clear();
   setTransportHooks({});
   stopEngine();

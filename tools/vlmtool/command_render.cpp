@@ -21,8 +21,11 @@
 #include "platform/multimedia/loopback_backend.h"
 #include "platform/multimedia/multimedia.h"
 #include "platform/windowing/console_backend.h"
+#include "platform/windowing/file_access.h"
 #include "shell/engine_link.h"
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_playback.h"
+#include "tools/vlmtool/song_session.h"
 
 namespace {
 
@@ -34,23 +37,17 @@ constexpr int DEVICE_A = 1;               // "Loopback Out 1" in the engine's li
 constexpr int DEVICE_B = 2;
 constexpr std::uint64_t WAV_DATA_LIMIT = 0xFFFFFFFFull - 36;  // the RIFF size field counts these too
 
-int usage() {
-  std::fputs("Usage: vlmtool render FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] "
-             "[--soundfont SF2]\n",
-             stderr);
-  return 2;
-}
-
 void putLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// A 16-bit stereo PCM WAV file written as it goes; the sizes are filled in at the end.
+// A 16-bit stereo PCM WAV file written as it goes through the file access layer, so that it
+// takes the place of an older file only when it is whole; the sizes are filled in at the end.
 class WavWriter {
  public:
   bool open(const char* path) {
-    file_ = std::fopen(path, "wb");
-    if (!file_) return false;
+    handle_ = fileCreate(path);
+    if (handle_ == FILE_ERROR) return false;
     std::vector<std::uint8_t> header;
     header.insert(header.end(), {'R', 'I', 'F', 'F'});
     putLe(header, 0, 4);
@@ -64,35 +61,45 @@ class WavWriter {
     putLe(header, 16, 2);
     header.insert(header.end(), {'d', 'a', 't', 'a'});
     putLe(header, 0, 4);
-    return std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    return put(header);
   }
   // False also when the file would outgrow the 32-bit sizes of its header.
   bool write(const std::int16_t* samples, std::size_t count) {
     if (static_cast<std::uint64_t>(dataBytes_) + 2 * count > WAV_DATA_LIMIT) return false;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) putLe(bytes, static_cast<std::uint16_t>(samples[i]), 2);
-    dataBytes_ += static_cast<std::uint32_t>(bytes.size());
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    bytes_.clear();
+    bytes_.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) putLe(bytes_, static_cast<std::uint16_t>(samples[i]), 2);
+    dataBytes_ += static_cast<std::uint32_t>(bytes_.size());
+    return put(bytes_);
   }
+  // Fills in the sizes and puts the file in place; false when that failed (the old file stays).
   bool close() {
-    if (!file_) return false;
+    if (handle_ == FILE_ERROR) return false;
     std::vector<std::uint8_t> riff, data;
     putLe(riff, 36 + dataBytes_, 4);
     putLe(data, dataBytes_, 4);
-    bool ok = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(riff.data(), 1, 4, file_) == 4 &&
-              std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(data.data(), 1, 4, file_) == 4;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    // A device or a pipe written in place has no header to go back to.
+    const bool seekable = fileSeek(handle_, 0, FILE_CURRENT) != FILE_ERROR;
+    bool ok = !seekable || (fileSeek(handle_, 4, FILE_BEGIN) == 4 && put(riff) && fileSeek(handle_, 40, FILE_BEGIN) == 40 &&
+                            put(data));
+    ok = (ok ? fileClose(handle_) : fileDiscard(handle_)) == 0 && ok;
+    handle_ = FILE_ERROR;
     return ok;
   }
-  ~WavWriter() {
-    if (file_) std::fclose(file_);
+  // Leaves the old file, if any, as it was.
+  void discard() {
+    if (handle_ != FILE_ERROR) fileDiscard(handle_);
+    handle_ = FILE_ERROR;
   }
+  ~WavWriter() { discard(); }
 
  private:
-  std::FILE* file_ = nullptr;
+  bool put(const std::vector<std::uint8_t>& bytes) {
+    return fileWrite(handle_, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+  }
+  int handle_ = FILE_ERROR;
   std::uint32_t dataBytes_ = 0;
+  std::vector<std::uint8_t> bytes_;
 };
 
 // The manual clock as the engine's timer: each step moves it 2 ms and runs the timer callback.
@@ -188,29 +195,39 @@ class Renderer {
 
 }  // namespace
 
-int runRender(int argc, char** argv) {
+const CommandHelp renderHelp = {
+    "render", "FILE OUT.wav", 2, 2,
+    "Plays a song file, or a Standard MIDI File imported into a new song, through the built-in\n"
+    "General MIDI synthesizer into OUT.wav (44.1 kHz, 16-bit stereo), faster than real time and the\n"
+    "same on every run. It renders to the song's end and a short tail after it. An existing OUT.wav\n"
+    "is replaced only with --yes.",
+    playbackOptionHelp({
+        {"--soundfont", "SF2", "the SoundFont to play with (default: the system's General MIDI SoundFont)"},
+    }),
+    true,
+    "vlmtool render --song song.sng song.wav",
+};
+
+int renderRun(const CommandLine& line) {
   PlaybackOptions options;
-  std::vector<const char*> paths;
+  if (!readPlaybackOptions(line, options)) return 2;
+  const std::string& out = line.operands()[1];
   std::string soundFont = gmSoundFontPath();
-  for (int i = 0; i < argc; ++i) {
-    bool bad = false;
-    if (takePlaybackOption(argc, argv, i, options, bad)) {
-      if (bad) return 2;
-    } else if (std::strcmp(argv[i], "--soundfont") == 0) {
-      if (++i == argc) return usage();
-      soundFont = argv[i];
-    } else if (!takeConsoleOption(argv[i])) {
-      if (argv[i][0] == '-') return usage();
-      paths.push_back(argv[i]);
-    }
+  if (const char* sf = line.value("--soundfont")) soundFont = sf;
+  if (!inputFileOpens(options.file) || !inputFileOpens(soundFont)) return 1;
+  // The rule of every command that writes: an existing file is replaced only when told so.
+  FileDialogRequest request;
+  request.mode = FileDialogMode::Save;
+  consoleBackend().queueFilePath(out);
+  if (!consoleBackend().runFileDialog(request)) {
+    std::fprintf(stderr, "vlmtool: %s was not replaced (give --yes to replace it)\n", out.c_str());
+    return 1;
   }
-  if (paths.size() != 2) return usage();
-  options.file = paths[0];
 
   setGmSoundFontPath(soundFont);
   GmSynth synth(SAMPLE_RATE);
   if (!synth.loaded()) {
-    std::fprintf(stderr, "vlmtool: the SoundFont %s cannot be loaded\n", soundFont.c_str());
+    std::fprintf(stderr, "vlmtool: %s is no SoundFont that can be loaded\n", soundFont.c_str());
     return 1;
   }
   if (!setMultimediaBackend(MultimediaBackend::loopback)) {
@@ -231,8 +248,8 @@ int runRender(int argc, char** argv) {
   WavWriter wav;
   if (!loadPlaybackSong(options)) {
     result = 1;
-  } else if (!wav.open(paths[1])) {
-    std::fprintf(stderr, "vlmtool: %s cannot be written\n", paths[1]);
+  } else if (clearFileError(), !wav.open(out.c_str())) {
+    reportFileError(out);
     result = 1;
   } else {
     bool started = true;
@@ -242,7 +259,7 @@ int runRender(int argc, char** argv) {
     const Tick end = songEndTick();
     if (started && end < 0 && options.seconds <= 0) {
       std::fprintf(stderr, "vlmtool: %s has no end (a looped track, the cycle or no notes): give --seconds\n",
-                   paths[0]);
+                   options.file.c_str());
       started = false;
       result = 1;
     }
@@ -265,11 +282,15 @@ int runRender(int argc, char** argv) {
       clock.advance(TAIL_MS);
       ok = renderer.renderUntil(clock.now());
     }
-    if (!wav.close() || !ok) {
-      if (started) std::fprintf(stderr, "vlmtool: %s: write error (or longer than a WAV file holds)\n", paths[1]);
+    if (result != 0 || !ok) {
+      wav.discard();  // a render that did not end well leaves what was there before
+    } else if (!wav.close()) {
+      ok = false;
+    }
+    if (!ok && started) {
+      if (!reportFileError(out)) std::fprintf(stderr, "vlmtool: %s: longer than a WAV file holds\n", out.c_str());
       result = 1;
     }
-    if (result != 0) std::remove(paths[1]);  // no half-written file is left behind
   }
   setTransportHooks({});
   clockForDelays = nullptr;

@@ -1,15 +1,17 @@
 // vlmtool resave IN.sng OUT.sng: loads a song file and writes it again.
-#include <cstdio>
-
+#include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
 
-int runResave(int argc, char** argv) {
-  const std::vector<const char*> paths = pathArguments(argc, argv);
-  if (paths.size() != 2) {
-    std::fputs("Usage: vlmtool resave [--yes|--no] IN.sng OUT.sng\n", stderr);
-    return 2;
-  }
+const CommandHelp resaveHelp = {
+    "resave", "IN.sng OUT.sng", 2, 2,
+    "Loads the song file IN.sng and saves it as OUT.sng (the same bytes for a file this system wrote).",
+    {},
+    true,
+    "vlmtool resave old.sng new.sng",
+};
+
+int resaveRun(const CommandLine& line) {
   SongSession session;
-  if (!session.open() || !loadSongFile(paths[0])) return 1;
-  return saveSongFile(paths[1]) ? 0 : 1;
+  if (!session.open() || !loadSongFile(line.operands()[0])) return 1;
+  return saveSongFile(line.operands()[1]) ? 0 : 1;
 }

@@ -1,12 +1,30 @@
-// The commands of vlmtool. Each takes the arguments after its own name and returns the exit
-// status: 0 done, 1 failed (the message was printed), 2 bad usage (usage printed).
+// The commands of vlmtool. Each describes its command line (its help) and runs on the arguments
+// read against that description; it returns the exit status: 0 done, 1 failed (the message was
+// printed), 2 bad usage (usage printed).
 #pragma once
 
+#include "tools/vlmtool/command_line.h"
+
 struct VlmtoolCommand {
-  const char* name;
-  const char* usage;  // one line: the arguments after the name
-  int (*run)(int argc, char** argv);
+  const CommandHelp& help;
+  int (*run)(const CommandLine& line);
 };
 
-// The table, in the order --help lists it; ended by an entry with a null name.
-extern const VlmtoolCommand vlmtoolCommands[];
+// Add a command: write its help and run function in a file of its own, declare them here and
+// list them in main.cpp.
+#define VLMTOOL_COMMAND(name)          \
+  extern const CommandHelp name##Help; \
+  int name##Run(const CommandLine& line)
+
+VLMTOOL_COMMAND(devices);
+VLMTOOL_COMMAND(position);
+VLMTOOL_COMMAND(new);
+VLMTOOL_COMMAND(resave);
+VLMTOOL_COMMAND(dump);
+VLMTOOL_COMMAND(info);
+VLMTOOL_COMMAND(import);
+VLMTOOL_COMMAND(export);
+VLMTOOL_COMMAND(play);
+VLMTOOL_COMMAND(render);
+VLMTOOL_COMMAND(record);
+#undef VLMTOOL_COMMAND

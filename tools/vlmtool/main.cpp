@@ -2,61 +2,74 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/commands.h"
-
-// Add a command: write its run function in a file of its own, declare it here and list it.
-int runDevices(int argc, char** argv);
-int runPosition(int argc, char** argv);
-int runNew(int argc, char** argv);
-int runResave(int argc, char** argv);
-int runDump(int argc, char** argv);
-int runImport(int argc, char** argv);
-int runExport(int argc, char** argv);
-int runPlay(int argc, char** argv);
-int runRender(int argc, char** argv);
-int runRecord(int argc, char** argv);
-
-const VlmtoolCommand vlmtoolCommands[] = {
-    {"devices", "", runDevices},
-    {"position", "[--song FILE] [--note-length N] [--simple] TICK...", runPosition},
-    {"new", "[--yes|--no] OUT.sng", runNew},
-    {"resave", "[--yes|--no] IN.sng OUT.sng", runResave},
-    {"dump", "FILE", runDump},
-    {"import", "[--keep-old] [--no-tempo] [--pattern P] [--into] IN.mid OUT.sng", runImport},
-    {"export", "[--pattern P] IN.sng OUT.mid", runExport},
-    {"play", "FILE [--device N] [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S]", runPlay},
-    {"render", "FILE OUT.wav [--song] [--pattern P] [--from POSITION] [--cycle] [--seconds S] [--soundfont SF2]", runRender},
-    {"record", "FILE [--in N] [--out N] [--track T] [--pattern P] [--overdub] [--punch LEFT RIGHT] [--cycle LEFT RIGHT] [--seconds S]", runRecord},
-    {nullptr, nullptr, nullptr},
-};
 
 namespace {
 
-void printUsage(std::FILE* to) {
-  std::fputs("Usage: vlmtool COMMAND [ARGS]\n", to);
-  for (const VlmtoolCommand* c = vlmtoolCommands; c->name; ++c)
-    std::fprintf(to, "  vlmtool %s %s\n", c->name, c->usage);
-  std::fputs("  vlmtool --help     show this text\n  vlmtool --version  show the version\n", to);
+const VlmtoolCommand COMMANDS[] = {
+    {devicesHelp, devicesRun}, {positionHelp, positionRun}, {newHelp, newRun},       {resaveHelp, resaveRun},
+    {dumpHelp, dumpRun},       {infoHelp, infoRun},         {importHelp, importRun}, {exportHelp, exportRun},
+    {playHelp, playRun},       {renderHelp, renderRun},     {recordHelp, recordRun},
+};
+
+const VlmtoolCommand* findCommand(const char* name) {
+  for (const VlmtoolCommand& c : COMMANDS)
+    if (std::strcmp(name, c.help.name) == 0) return &c;
+  return nullptr;
+}
+
+void printOverview(std::FILE* to) {
+  std::fputs("Usage: vlmtool COMMAND [OPTIONS] [FILES]\n\nCommands:\n", to);
+  for (const VlmtoolCommand& c : COMMANDS) {
+    const char* summary = c.help.summary;
+    const char* end = std::strpbrk(summary, ".\n");
+    std::fprintf(to, "  %-10s %.*s\n", c.help.name, static_cast<int>(end ? end - summary : std::strlen(summary)),
+                 summary);
+  }
+  std::fputs("\n  vlmtool help COMMAND   what a command does, its options and an example\n"
+             "  vlmtool --help         this text\n"
+             "  vlmtool --version      the version\n",
+             to);
+}
+
+int unknownCommand(const char* name) {
+  std::fprintf(stderr, "vlmtool: unknown command '%s'\n", name);
+  printOverview(stderr);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the tool says carries its own name, the program's messages included.
+  consoleBackend().setProgramName("vlmtool");
   if (argc < 2) {
-    printUsage(stderr);
+    printOverview(stderr);
     return 2;
   }
-  if (std::strcmp(argv[1], "--help") == 0) {
-    printUsage(stdout);
+  if (std::strcmp(argv[1], "--help") == 0 || (std::strcmp(argv[1], "help") == 0 && argc == 2)) {
+    printOverview(stdout);
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("vlmtool %s\n", VLM_VERSION);
     return 0;
   }
-  for (const VlmtoolCommand* c = vlmtoolCommands; c->name; ++c)
-    if (std::strcmp(argv[1], c->name) == 0) return c->run(argc - 2, argv + 2);
-  std::fprintf(stderr, "vlmtool: unknown command '%s'\n", argv[1]);
-  printUsage(stderr);
-  return 2;
+  if (std::strcmp(argv[1], "help") == 0) {
+    if (argc > 3) {
+      std::fputs("Usage: vlmtool help [COMMAND]\n", stderr);
+      return 2;
+    }
+    const VlmtoolCommand* c = findCommand(argv[2]);
+    if (!c) return unknownCommand(argv[2]);
+    printHelp(c->help, stdout);
+    return 0;
+  }
+  const VlmtoolCommand* c = findCommand(argv[1]);
+  if (!c) return unknownCommand(argv[1]);
+  CommandLine line;
+  const int status = readCommandLine(c->help, argc - 2, argv + 2, line);
+  if (status >= 0) return status;
+  return c->run(line);
 }

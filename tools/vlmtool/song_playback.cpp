@@ -35,9 +35,9 @@ bool startsWithMidiHeader(const std::string& path) {
   return midi;
 }
 
-// The tick after a track's last event, counted in its layer (delay added); -1 for a track
-// without data or with a loop (it never ends).
-Tick trackLastTick(const TrackRecord& track) {
+}  // namespace
+
+Tick trackEndTick(const TrackRecord& track) {
   if (!track.hasData || track.loopEnd != MAX_POSITION) return -1;
   const FarPtr last = prevEvent(trackEnd(track.firstEvent));
   if (!isEventKind(getKind(last))) return -1;
@@ -50,13 +50,13 @@ bool patternHoldsData(int pattern) {
   return false;
 }
 
-Tick patternEnd(int pattern) {
+Tick patternEndTick(int pattern) {
   Tick end = -1;
-  for (int t = 0; t < TRACKS_PER_PATTERN; ++t) end = std::max(end, trackLastTick(trackRecord(pattern, t)));
+  for (int t = 0; t < TRACKS_PER_PATTERN; ++t) end = std::max(end, trackEndTick(trackRecord(pattern, t)));
   return end;
 }
 
-}  // namespace
+bool isMidiFile(const std::string& path) { return startsWithMidiHeader(path) || hasMidiName(path); }
 
 bool parsePosition(const char* text, Tick& position) {
   char* end = nullptr;
@@ -80,58 +80,51 @@ bool parsePosition(const char* text, Tick& position) {
   return false;
 }
 
-bool takePlaybackOption(int argc, char** argv, int& i, PlaybackOptions& options, bool& bad) {
-  const char* a = argv[i];
-  auto value = [&]() -> const char* {
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "vlmtool: %s needs a value\n", a);
-      bad = true;
-      return nullptr;
-    }
-    return argv[++i];
+std::vector<OptionHelp> playbackOptionHelp(std::vector<OptionHelp> own) {
+  std::vector<OptionHelp> options = {
+      {"--song", nullptr, "song mode: the arrangement with the parallel pattern (default: pattern mode, one pattern)"},
+      {"--pattern", "P", "the pattern to play in pattern mode, 1 to 18 (default: the song's current pattern)"},
+      {"--from", "POSITION", "start at a tick (3840) or bar:beat (2:1) (default: the song's start position)"},
+      {"--cycle", nullptr, "repeat between the locators (needs --seconds to end)"},
+      {"--seconds", "S", "stop after S seconds (default: at the song's end)"},
   };
-  if (std::strcmp(a, "--song") == 0) {
-    options.songMode = true;
-  } else if (std::strcmp(a, "--cycle") == 0) {
-    options.cycle = true;
-  } else if (std::strcmp(a, "--pattern") == 0) {
-    if (const char* v = value()) bad = !parsePatternNumber(v, options.pattern);
-  } else if (std::strcmp(a, "--from") == 0) {
-    // Kept as text: bar:beat needs the song's signature map, read once the song is loaded.
-    if (const char* v = value()) options.from = v;
-  } else if (std::strcmp(a, "--seconds") == 0) {
-    if (const char* v = value()) {
-      char* end = nullptr;
-      options.seconds = std::strtod(v, &end);
-      if (end == v || *end != '\0' || options.seconds <= 0) {
-        std::fprintf(stderr, "vlmtool: --seconds %s: give a positive number\n", v);
-        bad = true;
-      }
+  options.insert(options.end(), own.begin(), own.end());
+  return options;
+}
+
+bool readPlaybackOptions(const CommandLine& line, PlaybackOptions& options) {
+  options.file = line.operands().front();
+  options.songMode = line.has("--song");
+  options.cycle = line.has("--cycle");
+  if (const char* v = line.value("--pattern"))
+    if (!parsePatternNumber(v, options.pattern)) return false;
+  // Kept as text: bar:beat needs the song's signature map, read once the song is loaded.
+  if (const char* v = line.value("--from")) options.from = v;
+  if (const char* v = line.value("--seconds")) {
+    char* end = nullptr;
+    options.seconds = std::strtod(v, &end);
+    if (end == v || *end != '\0' || !(options.seconds > 0)) {
+      std::fprintf(stderr, "vlmtool: --seconds %s: give a positive number\n", v);
+      return false;
     }
-  } else {
-    return false;
   }
   return true;
 }
 
 bool loadPlaybackSong(const PlaybackOptions& options) {
   if (!setSongPath(options.file.c_str())) return false;
-  const bool midi = startsWithMidiHeader(options.file) || hasMidiName(options.file);
-  const int loaded = midi ? importMidiFile(1, 0, 1) : loadSong(1);
-  if (!loaded) {
-    std::fprintf(stderr, "vlmtool: %s was not loaded\n", options.file.c_str());
-    return false;
-  }
-  return true;
+  const bool midi = isMidiFile(options.file);
+  // The file was checked to open; every failure from here on shows its own message.
+  return (midi ? importMidiFile(1, 0, 1) : loadSong(1)) == 1;
 }
 
 Tick songEndTick() {
   const EngineState& s = engineState();
   if (!s.songMode) {
     if (s.cycle & 0xFF) return -1;  // the cycle repeats for ever
-    return patternEnd(std::clamp<int>(s.currentPattern, 0, PATTERN_COUNT - 1));
+    return patternEndTick(std::clamp<int>(s.currentPattern, 0, PATTERN_COUNT - 1));
   }
-  Tick end = patternEnd(PARALLEL_PATTERN);
+  Tick end = patternEndTick(PARALLEL_PATTERN);
   for (int e = ARRANGEMENT_LAST_USER; e >= 0; --e) {
     const ArrangementEntry& entry = entryRecord(e);
     if (entry.patternNo < PATTERN_COUNT && patternHoldsData(entry.patternNo)) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/far_pointer.h"
+#include "tools/vlmtool/command_line.h"
 
 struct PlaybackOptions {
   std::string file;
@@ -16,18 +18,32 @@ struct PlaybackOptions {
   double seconds = 0;  // 0 = no limit
 };
 
-// Takes one of the common options at argv[i] (advancing i past its value); false when argv[i] is
-// none of them. `bad` is set when the option's value is wrong (the message was printed).
-bool takePlaybackOption(int argc, char** argv, int& i, PlaybackOptions& options, bool& bad);
+// The common options' help, followed by `own`.
+std::vector<OptionHelp> playbackOptionHelp(std::vector<OptionHelp> own);
+// Takes the common options and the first operand (the song) from the command line; false, after
+// a message, when a value is wrong.
+bool readPlaybackOptions(const CommandLine& line, PlaybackOptions& options);
 
 // A position as the command line gives it: ticks ("3840") or bar and beat counted from 1 in the
 // song's signature map ("2:1"). False, after a message, when it is neither.
 bool parsePosition(const char* text, Tick& position);
 
+// Whether `path` is to be read as a Standard MIDI File: "MThd" at its start, or a .mid, .midi or
+// .kar name.
+bool isMidiFile(const std::string& path);
+
 // Loads options.file into the engine that startEngine set up: a Standard MIDI File ("MThd" at the
 // start, or a .mid/.kar name) is imported, anything else loaded as a song file. False after a
 // message when nothing was loaded.
 bool loadPlaybackSong(const PlaybackOptions& options);
+
+// The tick after a track's last event, counted in its layer (delay added); -1 for a track
+// without data or with a loop (it never ends).
+struct TrackRecord;
+Tick trackEndTick(const TrackRecord& track);
+// The latest trackEndTick of the pattern's tracks; -1 when none ends.
+Tick patternEndTick(int pattern);
+bool patternHoldsData(int pattern);
 
 // The tick after the last event that plays in the chosen mode (pattern: the current pattern's
 // tracks; song: the end of the last song position whose pattern holds data, and the parallel

@@ -9,6 +9,7 @@
 #include "files/song_file.h"
 #include "model/song_records.h"
 #include "platform/windowing/console_backend.h"
+#include "platform/windowing/file_access.h"
 #include "shell/engine_link.h"
 
 bool SongSession::open() {
@@ -25,11 +26,21 @@ SongSession::~SongSession() {
   if (opened_) stopEngine();
 }
 
-std::vector<const char*> pathArguments(int argc, char** argv) {
-  std::vector<const char*> paths;
-  for (int i = 0; i < argc; ++i)
-    if (!takeConsoleOption(argv[i])) paths.push_back(argv[i]);
-  return paths;
+bool inputFileOpens(const std::string& path) {
+  clearFileError();
+  const int handle = fileOpen(path.c_str(), FILE_READ);
+  if (handle == FILE_ERROR) {
+    if (!reportFileError(path)) std::fprintf(stderr, "vlmtool: %s cannot be opened\n", path.c_str());
+    return false;
+  }
+  fileClose(handle);
+  return true;
+}
+
+bool reportFileError(const std::string& path) {
+  if (fileErrorCode() == 0) return false;
+  std::fprintf(stderr, "vlmtool: %s: %s\n", path.c_str(), std::strerror(fileErrorCode()));
+  return true;
 }
 
 bool parsePatternNumber(const char* text, int& pattern) {
@@ -53,20 +64,17 @@ bool setSongPath(const char* path) {
   return true;
 }
 
-bool loadSongFile(const char* path) {
-  if (!setSongPath(path)) return false;
-  if (!loadSong(1)) {
-    // A file that cannot be opened is the one failure loadSong leaves to its caller to tell.
-    std::fprintf(stderr, "vlmtool: %s was not loaded\n", path);
-    return false;
-  }
-  return true;
+bool loadSongFile(const std::string& path) {
+  // A file that cannot be opened is the one failure loadSong leaves to its caller to tell.
+  if (!setSongPath(path.c_str()) || !inputFileOpens(path)) return false;
+  return loadSong(1) == 1;  // every other failure has shown its message
 }
 
-bool saveSongFile(const char* path) {
+bool saveSongFile(const std::string& path) {
   consoleBackend().queueFilePath(path);
+  clearFileError();
   if (!saveSong()) {
-    std::fprintf(stderr, "vlmtool: %s was not written\n", path);
+    if (!reportFileError(path)) std::fprintf(stderr, "vlmtool: %s was not written\n", path.c_str());
     return false;
   }
   return true;

@@ -4,7 +4,7 @@
 // saving the song file they name.
 #pragma once
 
-#include <vector>
+#include <string>
 
 class SongSession {
  public:
@@ -19,9 +19,12 @@ class SongSession {
   bool opened_ = false;
 };
 
-// The arguments that are not console options (--yes, --no, --answer=...), which are applied to
-// the console backend as they are met.
-std::vector<const char*> pathArguments(int argc, char** argv);
+// Whether the file at `path` can be opened for reading; when not, prints why ("vlmtool: PATH:
+// No such file or directory"). Commands check their input files with it before anything starts.
+bool inputFileOpens(const std::string& path);
+// Prints "vlmtool: PATH: " and the system's reason for the file operation that failed last; false
+// when no reason was recorded (nothing was printed).
+bool reportFileError(const std::string& path);
 
 // A pattern as the command line names it, counted from 1 as the user sees them, into `pattern`
 // (counted from 0); false, after printing why, for anything else.
@@ -32,7 +35,7 @@ bool parsePatternNumber(const char* text, int& pattern);
 bool setSongPath(const char* path);
 
 // Loads the song file at `path` without a dialog; false, after a message, when it was not loaded.
-bool loadSongFile(const char* path);
+bool loadSongFile(const std::string& path);
 // Saves the song through the save dialog, which takes `path`; false, after a message, when it
 // was not written (a question answered No included).
-bool saveSongFile(const char* path);
+bool saveSongFile(const std::string& path);

@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""vlmtool as a command-line tool: help, options anywhere, "--", usage errors, the system's reason
+for every file that cannot be opened or created, the --yes rule, and writes that fail part way
+(a full disk, /dev/full) leaving the file that was there byte for byte.
+
+Usage: vlmtool_command_line_test.py VLMTOOL FIXTURE_DIR
+"""
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VLMTOOL = FIXTURES = None
+COMMANDS = ["devices", "position", "new", "resave", "dump", "info", "import", "export", "play", "render", "record"]
+SOUNDFONT = "/usr/share/sounds/sf2/default-GM.sf2"
+
+
+def run(*args, cwd=None, user=None):
+    command = [VLMTOOL, *args]
+    if user:
+        command = ["setpriv", "--reuid", str(user), "--regid", str(user), "--clear-groups", *command]
+    return subprocess.run(command, capture_output=True, text=True, timeout=120, cwd=cwd,
+                          env={**os.environ, "JACK_NO_START_SERVER": "1"})
+
+
+def fixture(name):
+    return os.path.join(FIXTURES, name + ".bin")
+
+
+def midi_file(path, tracks=1, notes=8):
+    """A format 1 file: a conductor chunk, then `tracks` chunks of `notes` notes each."""
+    def chunk(body):
+        return b"MTrk" + struct.pack(">I", len(body)) + body
+    data = b"MThd" + struct.pack(">IHHH", 6, 1, tracks + 1, 96)
+    data += chunk(b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00")
+    for t in range(tracks):
+        body = b"".join(bytes([0x00, 0x90 | (t % 16), 40 + (k + t) % 40, 100, 0x30, 0x80 | (t % 16),
+                               40 + (k + t) % 40, 0]) for k in range(notes))
+        chunk_body = body + b"\x00\xff\x2f\x00"
+        data += chunk(chunk_body)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vlmcli")
+        os.chmod(self.dir, 0o777)
+
+    def tearDown(self):
+        for root, dirs, _ in os.walk(self.dir):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o777)
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def check(self, result, status, *texts):
+        self.assertEqual(result.returncode, status, result.stderr + result.stdout)
+        for text in texts:
+            self.assertIn(text, result.stderr + result.stdout)
+
+
+class Help(Case):
+    def test_every_command_explains_itself_with_status_0(self):
+        for command in COMMANDS:
+            with self.subTest(command):
+                result = run(command, "--help")
+                self.check(result, 0, "Usage: vlmtool " + command, "Example:\n  vlmtool " + command)
+                self.assertEqual(result.stdout, run("help", command).stdout)
+                self.assertEqual(result.stderr, "")
+                # Options given elsewhere on the line change nothing: --help wins.
+                self.assertEqual(run(command, "a", "--help", "b").stdout, result.stdout)
+        # Every option a command takes is explained, with its default where it has one.
+        import_help = run("help", "import").stdout
+        for option in ("--pattern P", "--into", "--no-tempo", "--keep-old", "--yes", "--no", "--answer"):
+            self.assertIn("  " + option, import_help)
+        render_help = run("help", "render").stdout
+        for option in ("--song", "--pattern P", "--from POSITION", "--cycle", "--seconds S", "--soundfont SF2"):
+            self.assertIn("  " + option, render_help)
+        self.assertIn("default:", render_help)
+        overview = run("--help")
+        self.check(overview, 0, *("  " + c + " " for c in COMMANDS))
+        self.check(run("help"), 0, "vlmtool help COMMAND")
+
+    def test_help_writes_no_file(self):
+        for command in ("new", "resave", "import", "export", "render"):
+            with self.subTest(command):
+                self.assertEqual(run(command, "--help", cwd=self.dir).returncode, 0)
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+class Arguments(Case):
+    def test_options_are_taken_wherever_they_stand(self):
+        song = self.path("in.mid")
+        midi_file(song)
+        for n, args in enumerate([["--pattern", "2", song, "OUT"], [song, "--pattern", "2", "OUT"],
+                                  [song, "OUT", "--pattern", "2"], [song, "OUT", "--pattern=2"]]):
+            with self.subTest(args):
+                out = self.path(f"out{n}.sng")
+                self.check(run("import", *[out if a == "OUT" else a for a in args]), 0)
+                info = run("info", out).stdout
+                self.assertIn("pattern 2 \"", info)
+                self.assertNotIn("pattern 1 \"", info)
+        expected = run("position", "--simple", "--note-length", "16", "4085").stdout
+        self.assertEqual(run("position", "4085", "--simple", "--note-length", "16").stdout, expected)
+        self.assertEqual(run("position", "--note-length", "16", "4085", "--simple").stdout, expected)
+
+    def test_a_double_dash_ends_the_options(self):
+        self.check(run("new", "--", "-song.sng", cwd=self.dir), 0)
+        self.assertTrue(os.path.exists(self.path("-song.sng")))
+        self.check(run("dump", "--", "-song.sng", cwd=self.dir), 0, '"kind":"song"')
+        self.check(run("resave", "--yes", "--", "-song.sng", "--help", cwd=self.dir), 0)
+        self.assertEqual(read(self.path("--help")), read(self.path("-song.sng")))
+
+    def test_words_starting_with_a_dash_are_never_file_names(self):
+        rows = [
+            (["new", "--help-me"], "unknown option '--help-me'", "Usage: vlmtool new"),
+            (["dump", "-x"], "unknown option '-x'", "Usage: vlmtool dump"),
+            (["position", "--frobnicate", "3072"], "unknown option '--frobnicate'", "Usage: vlmtool position"),
+            (["position", "-1"], "unknown option '-1'", "Usage: vlmtool position"),
+            (["import", "--pattern"], "--pattern needs P", "Usage: vlmtool import"),
+            (["play", "x.mid", "--seconds"], "--seconds needs S", "Usage: vlmtool play"),
+            (["record", "x.sng", "--punch", "3072"], "--punch needs LEFT RIGHT", "Usage: vlmtool record"),
+            (["new", "--cycle=2", "x"], "unknown option '--cycle=2'", "Usage: vlmtool new"),
+            (["new", "--answer=maybe", "x"], "--answer takes yes or no", "Usage: vlmtool new"),
+            (["new"], "missing OUT.sng", "Usage: vlmtool new"),
+            (["new", "a.sng", "b.sng"], "unexpected argument 'b.sng'", "Usage: vlmtool new"),
+            (["devices", "extra"], "unexpected argument 'extra'", "Usage: vlmtool devices"),
+            (["frobnicate"], "unknown command 'frobnicate'", "vlmtool help COMMAND"),
+        ]
+        for args, *texts in rows:
+            with self.subTest(args):
+                result = run(*args, cwd=self.dir)
+                self.check(result, 2, *texts)
+                self.assertTrue(result.stderr.startswith("vlmtool: "), result.stderr)
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+class Paths(Case):
+    """Every file that cannot be opened or created is named with the system's reason."""
+
+    def setUp(self):
+        super().setUp()
+        self.song = self.path("song.sng")
+        shutil.copy(fixture("song_with_tracks"), self.song)
+        self.midi = midi_file(self.path("tune.mid"))
+        self.missing = self.path("missing.sng")
+        self.unreadable = self.path("secret.sng")
+        shutil.copy(fixture("minimal_song"), self.unreadable)
+        os.chmod(self.unreadable, 0)
+        self.locked = self.path("locked")
+        os.mkdir(self.locked)
+        self.readonly_file = self.path("readonly.sng")
+        shutil.copy(fixture("minimal_song"), self.readonly_file)
+        os.chmod(self.readonly_file, 0o444)
+        os.chmod(self.locked, 0o555)
+        # Permissions do not hold for root: the commands meant to meet them run as nobody.
+        self.user = 65534 if os.geteuid() == 0 else None
+
+    def test_inputs_that_cannot_be_read(self):
+        rows = []
+        for reader in (["dump"], ["info"], ["resave", "--yes"], ["export", "--yes"], ["import", "--yes"],
+                       ["position", "3072", "--song"], ["play", "--device", "1"], ["render", "--yes"]):
+            outputs = [self.path("out.x")] if reader[0] in ("resave", "export", "import", "render") else []
+            rows += [(reader + [self.missing] + outputs, "No such file or directory"),
+                     (reader + [self.dir] + outputs, "Is a directory"),
+                     (reader + [self.unreadable] + outputs, "Permission denied")]
+        for args, reason in rows:
+            with self.subTest(args):
+                result = run(*args, user=self.user)
+                self.check(result, 1)
+                name = args[-2] if len(args) > 2 and args[-1].endswith("out.x") else args[-1]
+                self.assertIn(f"vlmtool: {name}: {reason}\n", result.stderr)
+                # A missing input is named before any device is opened.
+                self.assertNotIn("output", result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+        self.assertFalse(os.path.exists(self.path("out.x")))
+
+    def test_outputs_that_cannot_be_created(self):
+        rows = [(self.path("no such directory/out"), "No such file or directory"),
+                (self.dir, "Is a directory"),
+                (os.path.join(self.locked, "out"), "Permission denied"),
+                (self.readonly_file, "Permission denied")]
+        before = read(self.readonly_file)
+        for out, reason in rows:
+            for writer in (["new", "--yes"], ["resave", "--yes", self.song], ["import", "--yes", self.midi],
+                           ["export", "--yes", self.song]):
+                with self.subTest(writer=writer[0], out=out):
+                    result = run(*writer, out, user=self.user)
+                    self.check(result, 1, f"vlmtool: {out}: {reason}\n")
+                    self.assertNotIn("Velmora", result.stderr)
+        self.assertEqual(read(self.readonly_file), before)
+        self.assertEqual(os.listdir(self.locked), [])
+
+    def test_a_bad_soundfont_is_named_and_nothing_else_reaches_the_terminal(self):
+        bad = self.path("bad.sf2")
+        with open(bad, "wb") as f:
+            f.write(b"this is no SoundFont" * 10)
+        result = run("render", self.midi, self.path("out.wav"), "--soundfont", bad)
+        self.assertEqual((result.returncode, result.stderr), (1, f"vlmtool: {bad} is no SoundFont that can be loaded\n"))
+        result = run("render", self.midi, self.path("out.wav"), "--soundfont", self.missing)
+        self.assertEqual((result.returncode, result.stderr), (1, f"vlmtool: {self.missing}: No such file or directory\n"))
+
+
+class Replacing(Case):
+    @unittest.skipUnless(os.path.exists(SOUNDFONT), "no General MIDI SoundFont installed")
+    def test_render_replaces_an_existing_file_only_with_yes(self):
+        midi = midi_file(self.path("tune.mid"))
+        out = self.path("tune.wav")
+        with open(out, "wb") as f:
+            f.write(b"an older render")
+        result = run("render", midi, out)
+        self.check(result, 1, "already exists", f"vlmtool: {out} was not replaced (give --yes to replace it)")
+        self.assertEqual(read(out), b"an older render")
+        self.check(run("render", midi, out, "--yes"), 0)
+        self.assertEqual(read(out)[:4], b"RIFF")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["tune.mid", "tune.wav"])
+
+
+def private_tmpfs(directory, size):
+    """The command that runs the rest of a command line with a tmpfs of `size` bytes mounted on
+    `directory`, in a mount namespace of its own (nothing is left mounted), or None."""
+    probe = subprocess.run(["unshare", "-r", "-m", "sh", "-c", f"mount -t tmpfs -o size={size} none {directory}"],
+                           capture_output=True)
+    if probe.returncode != 0:
+        return None
+    return ["unshare", "-r", "-m", "sh", "-c", f'mount -t tmpfs -o size={size} none {directory} && exec "$@"', "sh"]
+
+
+class FullDisk(Case):
+    """Writes that fail part way leave the file that was there byte for byte, and nothing else."""
+
+    def test_save_export_and_render_onto_a_full_file_system_keep_the_old_file(self):
+        disk = self.path("disk")
+        os.mkdir(disk)
+        runner = private_tmpfs(disk, 64 * 1024)
+        if runner is None:
+            self.skipTest("no mount namespace for a small tmpfs here")
+        big = midi_file(self.path("big.mid"), tracks=16, notes=400)  # a song file of about 80 KiB
+        script = f"""
+set -u
+cd {disk}
+printf 'the old song' > OLD.SNG
+printf 'the old tune' > OLD.MID
+printf 'the old render' > OLD.WAV
+{VLMTOOL} import --yes {big} OLD.SNG; echo "import=$?"
+{VLMTOOL} import {big} {self.path('big.sng')} >/dev/null 2>&1
+head -c 32768 /dev/zero > FILLER
+{VLMTOOL} export --yes {self.path('big.sng')} OLD.MID; echo "export=$?"
+{VLMTOOL} render --yes --seconds 2 {big} OLD.WAV; echo "render=$?"
+for f in SNG:song MID:tune WAV:render; do
+  [ "$(cat OLD.${{f%%:*}})" = "the old ${{f#*:}}" ] && echo "OLD.${{f%%:*}} kept" || echo "OLD.${{f%%:*}} changed"
+done
+ls -a
+"""
+        result = subprocess.run(runner + ["sh", "-c", script], capture_output=True, text=True, errors="replace",
+                                timeout=120)
+        out = result.stdout.splitlines()
+        self.assertIn("import=1", out, result.stderr)
+        self.assertIn("export=1", out, result.stderr)
+        self.assertIn("vlmtool: OLD.SNG: No space left on device", result.stderr)
+        self.assertIn("vlmtool: OLD.MID: No space left on device", result.stderr)
+        self.assertIn("vlmtool: Can't save! File write error!", result.stderr)  # the program's own message first
+        if os.path.exists(SOUNDFONT):
+            self.assertIn("render=1", out, result.stderr)
+            self.assertIn("vlmtool: OLD.WAV: No space left on device", result.stderr)
+        for name in ("OLD.SNG", "OLD.MID", "OLD.WAV"):
+            self.assertIn(name + " kept", out)
+        self.assertEqual(sorted(line for line in out if line.startswith(".") or line.isupper()),
+                         [".", "..", "FILLER", "OLD.MID", "OLD.SNG", "OLD.WAV"], "no new file left behind")
+
+    def test_dev_full_stays_a_device(self):
+        before = os.stat("/dev/full")
+        song = self.path("song.sng")
+        shutil.copy(fixture("song_with_tracks"), song)
+        midi = midi_file(self.path("tune.mid"))
+        rows = [["new", "--yes", "/dev/full"], ["resave", "--yes", song, "/dev/full"],
+                ["export", "--yes", song, "/dev/full"]]
+        if os.path.exists(SOUNDFONT):
+            rows.append(["render", "--yes", midi, "/dev/full"])
+        for args in rows:
+            with self.subTest(args[0]):
+                self.check(run(*args), 1, "vlmtool: /dev/full: No space left on device")
+                after = os.stat("/dev/full")
+                self.assertTrue(stat.S_ISCHR(after.st_mode))
+                self.assertEqual(after.st_rdev, before.st_rdev)
+
+
+if __name__ == "__main__":
+    VLMTOOL, FIXTURES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
