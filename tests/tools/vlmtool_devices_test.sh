@@ -11,6 +11,7 @@ entries() {
   awk '
     NR == 1 { if ($0 != "Output devices:") exit 1; list = "out"; next }
     $0 == "Input devices:" { if (list != "out" || n == 0) exit 1; list = "in"; n = 0; next }
+    /^Default output of play: / { if (list != "out") exit 1; print "default " substr($0, 25); next }
     {
       if (!match($0, /^[0-9]+: /)) exit 1
       if (substr($0, 1, RLENGTH - 2) + 0 != n) exit 1
@@ -52,4 +53,10 @@ listing=$("$vlmtool" devices)
 if ! names=$(entries <<<"$listing"); then echo "bad listing:"; echo "$listing"; exit 1; fi
 grep -qx 'out JACK: midi-monitor:input' <<<"$names" || { echo "no JACK output port:"; echo "$listing"; exit 1; }
 grep -qx 'in JACK: seq:out' <<<"$names" || { echo "no JACK input port:"; echo "$listing"; exit 1; }
+# play's default is the synth, whatever JACK ports come before it.
+synth=$(grep -n '^out Built-in GM Synth$' <<<"$names" | head -1 || true)
+if [ -n "$synth" ]; then
+  number=$(grep -E '^[0-9]+: Built-in GM Synth$' <<<"$listing" | head -1 | cut -d: -f1)
+  grep -qx "default $number (Built-in GM Synth)" <<<"$names" || { echo "the synth is not the default:"; echo "$listing"; exit 1; }
+fi
 echo "devices ok"
