@@ -120,6 +120,9 @@ struct Outgoing {
   MidiHeader* header;  // a long message, else nullptr
 };
 
+// The longest a closing output waits for the server to take what was sent to it.
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(250);
+
 class JackOutput final : public OutputPort {
  public:
   JackOutput(JackSession& owner, const OutputLink& link) : session_(owner), link_(link) {}
@@ -135,6 +138,11 @@ class JackOutput final : public OutputPort {
   }
 
   ~JackOutput() override {
+    // What was sent goes out before the port goes: the releases of a stop are sent just before
+    // the device is closed, and are due a period later. A server that stalls is not waited for.
+    const auto giveUp = std::chrono::steady_clock::now() + CLOSE_WAIT;
+    while (session_.alive() && !queue_.drained() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     session_.remove(this);
     dropPending();
     if (port_ != nullptr) jack_port_unregister(session_.client(), port_);

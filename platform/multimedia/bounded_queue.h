@@ -70,6 +70,12 @@ class BoundedQueue {
     return true;
   }
 
+  // Any thread: whether everything pushed so far has been taken (a snapshot, to wait for the
+  // consumer to catch up).
+  bool drained() const {
+    return readPos_.load(std::memory_order_acquire) == writePos_.load(std::memory_order_acquire);
+  }
+
   static constexpr std::size_t capacity() { return Capacity; }
 
  private:

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,10 +224,9 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
     Receiver receiver(server);
     ASSERT_TRUE(receiver.ready());
     const std::string listing = runAndRead(std::string(VLMTOOL_PATH) + " devices");
-    const int device = outputIndex(listing, "JACK: vlmrecv:in");
-    ASSERT_GT(device, 0) << listing;
-    const std::string command =
-        std::string(VLMTOOL_PATH) + " play " + song + " --device " + std::to_string(device) + " --seconds 30";
+    ASSERT_GT(outputIndex(listing, "JACK: vlmrecv:in"), 0) << listing;
+    // The port by its name, as JACK names it.
+    const std::string command = std::string(VLMTOOL_PATH) + " play " + song + " --device vlmrecv:in --seconds 30";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::vector<Receiver::Event> ons, offs;
@@ -253,6 +255,66 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
   }
   unlink(song.c_str());
   EXPECT_TRUE(judged) << "the JACK server's cycles stalled in every run";
+}
+
+// Closing the terminal (SIGHUP) while notes sound and the pedal is down: play ends at once and
+// releases every note and the pedal, as for Ctrl+C.
+TEST(VlmtoolPlay, AClosedTerminalLeavesNoNoteSounding) {
+  JackServer server(48000, 128);
+  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  // A chord held for eight beats under the pedal.
+  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd'};
+  putBe(file, 6, 4);
+  putBe(file, 0, 2);
+  putBe(file, 1, 2);
+  putBe(file, DIVISION, 2);
+  std::vector<std::uint8_t> track = {0x00, 0xB0, 64, 127};
+  for (std::uint8_t key : {60, 64, 67, 72}) track.insert(track.end(), {0x00, 0x90, key, 100});
+  putDelta(track, 8 * DIVISION);
+  track.insert(track.end(), {0x80, 60, 0});
+  for (std::uint8_t key : {64, 67, 72}) track.insert(track.end(), {0x00, 0x80, key, 0});
+  track.insert(track.end(), {0x00, 0xB0, 64, 0, 0x00, 0xFF, 0x2F, 0x00});
+  putTrack(file, track);
+  char name[] = "/tmp/vlmhupXXXXXX.mid";
+  const int fd = mkstemps(name, 4);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  close(fd);
+
+  Receiver receiver(server);
+  ASSERT_TRUE(receiver.ready());
+  // The part of a name that fits one device only.
+  const std::string path = name;
+  const char* const args[] = {VLMTOOL_PATH, "play", path.c_str(), "--device", "vlmrecv", "--seconds", "20", nullptr};
+  pid_t play = 0;
+  ASSERT_EQ(posix_spawn(&play, VLMTOOL_PATH, nullptr, nullptr, const_cast<char* const*>(args), environ), 0);
+  // Wait for the chord, then hang up.
+  auto held = [&] {
+    int on = 0;
+    for (const Receiver::Event& e : receiver.events()) on += (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0;
+    return on;
+  };
+  for (int i = 0; i < 500 && held() < 4; ++i) usleep(10000);
+  EXPECT_EQ(held(), 4) << "the chord sounds";
+  ASSERT_EQ(kill(play, SIGHUP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(play, &status, 0), play);
+  usleep(200000);  // what was sent last reaches the receiver
+  unlink(name);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by its own hand, not killed by the signal";
+
+  std::array<int, 128> sounding{};
+  bool pedal = false;
+  for (const Receiver::Event& e : receiver.events()) {
+    const int kind = e.bytes[0] & 0xF0;
+    if (kind == 0x90 && e.bytes[2] != 0) ++sounding[e.bytes[1]];
+    else if (kind == 0x80 || kind == 0x90) sounding[e.bytes[1]] = 0;
+    else if (kind == 0xB0 && e.bytes[1] == 64) pedal = e.bytes[2] >= 64;
+    else if (kind == 0xB0 && (e.bytes[1] == 123 || e.bytes[1] == 120)) sounding.fill(0);
+  }
+  for (int key = 0; key < 128; ++key) EXPECT_EQ(sounding[key], 0) << "key " << key << " still sounds";
+  EXPECT_FALSE(pedal) << "the pedal is still down";
 }
 
 std::vector<std::int16_t> readWav(const std::string& path, std::vector<char>* raw) {
