@@ -102,7 +102,7 @@ TEST_F(MidiVlmtoolTest, AFileThatEndsEarlyIsSavedOnlyWithPartialAndExitsWithStat
   writeFile(path("cut.mid"), cut);
   std::string messages;
   EXPECT_EQ(vlmtool("import " + quoted(path("cut.mid")) + " " + quoted(path("cut.sng")), messages), 1);
-  EXPECT_NE(messages.find("Velmora: File ended early! Loading is incomplete!"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("vlmtool: File ended early! Loading is incomplete!"), std::string::npos) << messages;
   EXPECT_NE(messages.find("--partial"), std::string::npos) << messages;
   EXPECT_FALSE(std::filesystem::exists(path("cut.sng")));
 
