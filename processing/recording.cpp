@@ -25,22 +25,6 @@ EngineState& st() { return engineState(); }
 
 int currentTrackIndex() { return std::clamp<int>(st().currentTrack, 0, TRACKS_PER_PATTERN - 1); }
 
-// The take pattern's tracks play the takes with the record track's parameters.
-void prepareTakePattern(const TrackRecord& record) {
-  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
-    if (trackRecord(TAKE_PATTERN, i).hasData) releaseTrack(TAKE_PATTERN, i);
-    TrackRecord& take = trackRecord(TAKE_PATTERN, i);
-    take.velocity = record.velocity;
-    take.channel = record.channel;
-    take.quantize = record.quantize;
-    take.transpose = record.transpose;
-    take.compress = record.compress;
-    take.port = record.port;
-    take.hasData = 0;
-    take.mute = 0;
-  }
-}
-
 void startWait() { std::this_thread::sleep_for(std::chrono::milliseconds(START_WAIT_MS)); }
 
 // Clock receivers are told where the recording starts, as Play tells them.
@@ -59,6 +43,21 @@ void announceStart(Tick start) {
 }
 
 }  // namespace
+
+void prepareTakePattern(const TrackRecord& record) {
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+    if (trackRecord(TAKE_PATTERN, i).hasData) releaseTrack(TAKE_PATTERN, i);
+    TrackRecord& take = trackRecord(TAKE_PATTERN, i);
+    take.velocity = record.velocity;
+    take.channel = record.channel;
+    take.quantize = record.quantize;
+    take.transpose = record.transpose;
+    take.compress = record.compress;
+    take.port = record.port;
+    take.hasData = 0;
+    take.mute = 0;
+  }
+}
 
 void setRecordingHooks(const RecordingHooks& newHooks) { hooks = newHooks; }
 const RecordingHooks& recordingHooks() { return hooks; }

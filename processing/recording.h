@@ -6,6 +6,8 @@
 // Program thread only; the engine's timer must be running (the start waits for its requests).
 #pragma once
 
+#include "model/song_records.h"
+
 // Record modes: replace discards the track's old contents first (keeping the undo copy),
 // overdub merges the recording into them. The record button may also pass 3, which records
 // without clearing, like overdub.
@@ -25,6 +27,10 @@ int askRecordMode();
 // count-in and runs (under external sync it waits for the external start). Returns 1 when the
 // recording is armed.
 int startRecording(int mode);
+
+// Empties the take pattern of a cycle recording; its tracks play the takes with the record
+// track's parameters. The engine must be stopped or not yet playing the take layer.
+void prepareTakePattern(const TrackRecord& record);
 
 // What recording needs from the views (installed by them; empty entries do nothing).
 struct RecordingHooks {

@@ -5,6 +5,8 @@
 #include "platform/windowing/file_dialogs.h"
 #include "shell/about_box.h"
 #include "views/layout_units.h"
+#include "views/main_field_table.h"
+#include "views/push_buttons.h"
 #include "views/zoom_program.h"
 
 namespace {
@@ -62,7 +64,7 @@ const Toggle* toggleOf(int command) {
 bool commandBuilt(int command) {
   return command == CMD_QUIT || command == CMD_ABOUT || command == CMD_DEFAULT_WINDOW ||
          (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) ||
-         toggleOf(command) != nullptr;
+         toggleOf(command) != nullptr || pushButtonCommandBuilt(command);
 }
 
 int dispatchCommand(CommandTarget& target, int command) {
@@ -85,11 +87,19 @@ int dispatchCommand(CommandTarget& target, int command) {
     changeZoomProgram(host, command - ZOOM_COMMAND_FIRST);
     return 1;
   }
+  if (pushButtonCommand(command)) return 1;
   if (const Toggle* t = toggleOf(command)) {
     const bool on = !host.menuItemChecked(command);
     host.checkMenuItem(command, on);
     t->set(on);
-    // The bar display and the clock field show on the whole window.
+    // The bar display and the clock field show on the whole window; the clock also moves
+    // "Undo" and shows field 6, so the layout is built again.
+    if (command == 3310) {
+      destroyPushButtons();
+      buildMainTree();
+      createPushButtons();
+    }
+    if (command == 3309) updatePositionHeader();
     if (command == 3309 || command == 3310) host.invalidateAll();
     return 1;
   }

@@ -6,9 +6,6 @@
 
 char settingsPath[SETTINGS_PATH_CHARS] = "";
 char helpPath[HELP_PATH_CHARS] = "";
-std::uint8_t mainViewActive = 1;
-std::uint8_t editorActive = 0;
-std::uint8_t mixerActive = 0;
 std::uint8_t splashPending = 1;
 std::uint8_t aboutAutoClose = 1;
 std::uint8_t timerMouseReady = 1;

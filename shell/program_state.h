@@ -4,16 +4,14 @@
 
 #include <cstdint>
 
+// The view flags mainViewActive, editorActive and mixerActive live with the view switch.
+#include "views/upper_area.h"
+
 constexpr int SETTINGS_PATH_CHARS = 260;
 constexpr int HELP_PATH_CHARS = 128;
 
 extern char settingsPath[SETTINGS_PATH_CHARS];  // the start directory's "VELMORA.SET"
 extern char helpPath[HELP_PATH_CHARS];          // "vlm_help.hlp" beside the program, or "?"
-
-// Exactly one of the three is set.
-extern std::uint8_t mainViewActive;
-extern std::uint8_t editorActive;
-extern std::uint8_t mixerActive;
 
 extern std::uint8_t splashPending;    // the About box is still to be shown at start-up
 extern std::uint8_t aboutAutoClose;   // the About box closes itself after 5 seconds

@@ -20,10 +20,18 @@
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
 #include "resources/menus.h"
+#include "resources/virtual_keys.h"
 #include "shell/about_box.h"
 #include "shell/program_state.h"
 #include "shell/settings_apply.h"
 #include "views/field_drawing.h"
+#include "views/main_field_table.h"
+#include "views/main_routing.h"
+#include "views/push_buttons.h"
+#include "views/list_panels.h"
+#include "views/transport_panel.h"
+#include "views/value_entry_box.h"
+#include "shell/view_setup.h"
 #include "views/layout_units.h"
 #include "views/track_list_scroll.h"
 #include "views/view_bitmaps.h"
@@ -115,6 +123,18 @@ void ShellWindow::onCreate() {
   checkPreferenceMarks(h);
   loadViewBitmaps(h);
 
+  // The views: their seams, the field tree and the push buttons, rebuilt on a zoom change.
+  setWindowHost(&h);
+  installEntryBoxRunner();
+  resetTransportPanel();
+  installViewSeams();
+  buildMainTree();
+  createPushButtons();
+  setViewLayout({&destroyPushButtons, [] {
+                   buildMainTree();
+                   createPushButtons();
+                 }});
+
   chooseInitialSong();
   moveSongPositionToStart();
 }
@@ -157,12 +177,14 @@ void moveSongPositionToStart() {
   locate(start);
 }
 
-void ShellWindow::onPaint(DrawContext& dc, const Rect&) {
+void ShellWindow::onPaint(DrawContext& dc, const Rect& dirty) {
   setCurrentDc(&dc);
   dc.setTransparent(true);
   selectFont(dc, FONT_NORMAL);
   dc.setTextAlign(TextAlign::Right);
-  // The fields of the main window, the counters and the active view draw here as the views come.
+  drawMainTree();
+  if (const UpperView* view = shownUpperView())
+    if (view->paint) view->paint(dirty);
   setCurrentDc(nullptr);
 }
 
@@ -186,8 +208,26 @@ void ShellWindow::timerMouseDuty() {
   timerMouseReady = 1;
 }
 
-void ShellWindow::viewTick(int) {
-  if (mainViewActive != 0) pollEngine(engineHooks_);
+bool ShellWindow::isDoubleClickField(int x, int y) { return ::isDoubleClickField(x, y); }
+void ShellWindow::dispatchClick(int x, int y, int code) { ::dispatchClick(x, y, code); }
+void ShellWindow::dispatchDoubleClick(int x, int y) {
+  HandlerDrawing drawing(host());
+  ::dispatchDoubleClick(x, y);
+}
+bool ShellWindow::leftDownOpensMenu(int x, int y) { return ::leftDownOpensMenu(x, y); }
+bool ShellWindow::entryBoxOpen() { return ::entryBoxOpen != 0; }
+
+void ShellWindow::viewTick(int code) {
+  // The engine's flags are polled in every view: the transport mirrors the engine whichever
+  // view is shown.
+  pollEngine(engineHooks_);
+  transportTick(code);
+  if (mainViewActive != 0) {
+    if (arrangementListPanel().tick) arrangementListPanel().tick(code);
+    if (trackListPanel().tick) trackListPanel().tick(code);
+  } else if (const UpperView* view = shownUpperView()) {
+    if (view->tick) view->tick(code);
+  }
 }
 
 void ShellWindow::onMouse(MouseMessage message, int x, int y) {
@@ -195,8 +235,17 @@ void ShellWindow::onMouse(MouseMessage message, int x, int y) {
   mouseMessage(*this, message, x, y, host().milliseconds());
 }
 
-void ShellWindow::onKeyDown(std::uint16_t, std::uint32_t) {
-  // The keyboard commands come with the command table.
+void ShellWindow::onKeyDown(std::uint16_t key, std::uint32_t keyData) {
+  HandlerDrawing drawing(host());
+  // The numeric-keypad plus and minus wind by bars; the button shows pressed while it is held.
+  if (key == KEY_ADD || key == KEY_SUBTRACT) {
+    windBars(key == KEY_ADD ? 1 : -1, 1);
+    (key == KEY_ADD ? forwardHeld : rewindHeld) = 1;
+    setMainFieldState(key == KEY_ADD ? FIELD_FORWARD : FIELD_REWIND, 1);
+    return;
+  }
+  if (const UpperView* view = shownUpperView())
+    if (view->key) view->key(key, keyData);
 }
 
 void ShellWindow::onCommand(int command) {
@@ -247,10 +296,14 @@ void ShellWindow::writeSettings() {
 
 void ShellWindow::onDestroy() {
   destroyed_ = true;
+  closeUpperView();
+  destroyPushButtons();
+  setViewLayout({nullptr, nullptr});
   window_->deleteFonts();
   window_->destroyPopupMenus();
   stopEngine();
   window_->killTimer(MAIN_TIMER_ID);
+  setWindowHost(nullptr);
   QCoreApplication::exit(0);
 }
 

@@ -35,13 +35,13 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   void onDestroy() override;
   void onPostedMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam) override;
 
-  // MouseRouting: the main window's field table comes with the views; until then no point takes
-  // double clicks and a click reaches no field.
-  bool isDoubleClickField(int, int) override { return false; }
-  void dispatchClick(int, int, int) override {}
-  void dispatchDoubleClick(int, int) override {}
+  // MouseRouting: the main window's field table (views/main_routing.h).
+  bool isDoubleClickField(int x, int y) override;
+  void dispatchClick(int x, int y, int code) override;
+  void dispatchDoubleClick(int x, int y) override;
+  bool leftDownOpensMenu(int x, int y) override;
   void viewTick(int code) override;
-  bool entryBoxOpen() override { return false; }
+  bool entryBoxOpen() override;
 
   // CommandTarget.
   WindowHost& host() override;

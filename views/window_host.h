@@ -6,6 +6,7 @@
 // tests of the field machinery use a fake. Everything runs on the program's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -140,6 +141,24 @@ class WindowHost {
 
   // Runs a dialog from its (zoom-patched) template modally; returns the result given to end().
   virtual int runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) = 0;
+
+  // The DoubleClickBox (views/value_entry_box.h): a borderless modal box with one edit line in
+  // FONT_NORMAL covering `over` (client coordinates; as high as the field and 2 pixels more),
+  // holding `text` (zero-terminated, `capacity` bytes) all selected, at most `maxChars`
+  // characters. Returns when Enter commits it, or when it is moved or re-activated after a left
+  // click into it; Escape does not close it. `text` then holds what was typed.
+  virtual void runEntryBox(const Rect& /*over*/, char* /*text*/, std::size_t /*capacity*/, int /*maxChars*/) {}
+
+  // The main window's standard push buttons (child windows of class "button"): created at
+  // (x, y) with a width and height in client pixels; a click sends `command` to the procedure.
+  // False when the button could not be made, or (destroy) there was none.
+  virtual bool createPushButton(int /*command*/, std::string_view /*caption*/, int /*x*/, int /*y*/,
+                                int /*width*/, int /*height*/) { return false; }
+  virtual bool destroyPushButton(int /*command*/) { return false; }
+  // The button's highlight state: shown pushed in while its mode is on.
+  virtual void setPushButtonHighlight(int /*command*/, bool /*pushed*/) {}
+  // A button whose command has no handler yet is grayed and does nothing.
+  virtual void enablePushButton(int /*command*/, bool /*enabled*/) {}
 };
 
 // The installed host; null until the program or a test installs one.

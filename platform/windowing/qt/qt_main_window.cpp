@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -10,8 +12,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/multimedia/multimedia.h"
 #include "platform/windowing/posted_message_loop.h"
@@ -337,6 +341,116 @@ void QtMainWindow::setScrollPos(int position) {
 int QtMainWindow::runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) {
   QtDialog dialog(dialogTemplate, procedure, this, resources_);
   return dialog.run();
+}
+
+namespace {
+
+// The DoubleClickBox: a borderless box with one edit line. Enter commits; Escape does nothing; a
+// left click released inside the line marks it, and the next move or re-activation of the box
+// commits what was typed.
+class EntryBox : public QDialog {
+ public:
+  EntryBox(QWidget* parent, const QFont& font, const char* text, int maxChars)
+      : QDialog(parent, Qt::FramelessWindowHint | Qt::Popup) {
+    setModal(true);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("DoubleClickBox"));
+    edit_->setFrame(false);
+    edit_->setFont(font);
+    edit_->setMaxLength(maxChars);
+    edit_->setText(QString::fromLatin1(text));
+    edit_->selectAll();
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { accept(); });
+  }
+  QString text() const { return edit_->text(); }
+  void cover(const QRect& screenRect) {
+    setGeometry(screenRect);
+    edit_->setGeometry(0, 0, screenRect.width(), screenRect.height());
+    edit_->setFocus();
+  }
+
+ protected:
+  void reject() override {}  // there is no cancel
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      releasedInside_ = true;
+    return QDialog::eventFilter(watched, event);
+  }
+  bool event(QEvent* event) override {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) && releasedInside_) {
+      releasedInside_ = false;
+      QTimer::singleShot(0, this, [this] { accept(); });
+    }
+    return QDialog::event(event);
+  }
+
+ private:
+  QLineEdit* edit_ = nullptr;
+  bool releasedInside_ = false;
+};
+
+}  // namespace
+
+void QtMainWindow::runEntryBox(const Rect& over, char* text, std::size_t capacity, int maxChars) {
+  if (client_ == nullptr || capacity == 0) return;
+  const QFont font = resources_.fontsCreated ? resources_.fonts[1] : resources_.fallbackFont;
+  EntryBox box(this, font, text, maxChars);
+  const QPoint topLeft = client_->mapToGlobal(QPoint(over.left, over.top));
+  box.cover(QRect(topLeft, QSize(std::max(1, over.right - over.left), std::max(1, over.bottom - over.top + 2))));
+  box.exec();
+  const QByteArray typed = box.text().toLatin1();
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(typed.size()), capacity - 1);
+  std::memcpy(text, typed.constData(), n);
+  text[n] = 0;
+}
+
+bool QtMainWindow::createPushButton(int command, std::string_view caption, int x, int y, int width, int height) {
+  if (client_ == nullptr || pushButtons_.count(command) != 0) return false;
+  auto* button = new QPushButton(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), client_);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setCheckable(false);
+  button->setGeometry(x, y, width, height);
+  // The pushed-in look of a mode that is on.
+  button->setStyleSheet(QStringLiteral("QPushButton[pushed=\"true\"] { background: #a0a0a0; border: 2px inset #808080; }"));
+  connect(button, &QPushButton::clicked, this, [this, command] {
+    if (!destroyed_) procedure_.onCommand(command);
+  });
+  button->show();
+  pushButtons_[command] = button;
+  return true;
+}
+
+bool QtMainWindow::destroyPushButton(int command) {
+  const auto it = pushButtons_.find(command);
+  if (it == pushButtons_.end()) return false;
+  it->second->hide();
+  it->second->deleteLater();
+  pushButtons_.erase(it);
+  return true;
+}
+
+void QtMainWindow::setPushButtonHighlight(int command, bool pushed) {
+  const auto it = pushButtons_.find(command);
+  if (it == pushButtons_.end()) return;
+  QPushButton* b = it->second;
+  if (b->property("pushed").toBool() == pushed) return;
+  b->setProperty("pushed", pushed);
+  b->setDown(pushed);
+  b->style()->unpolish(b);
+  b->style()->polish(b);
+  b->update();
+}
+
+void QtMainWindow::enablePushButton(int command, bool enabled) {
+  const auto it = pushButtons_.find(command);
+  if (it != pushButtons_.end()) it->second->setEnabled(enabled);
+}
+
+QPushButton* QtMainWindow::pushButton(int command) const {
+  const auto it = pushButtons_.find(command);
+  return it == pushButtons_.end() ? nullptr : it->second;
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -86,6 +88,15 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   void setScrollRange(int low, int high) override;
   void setScrollPos(int position) override;
   int runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) override;
+  void runEntryBox(const Rect& over, char* text, std::size_t capacity, int maxChars) override;
+  bool createPushButton(int command, std::string_view caption, int x, int y, int width, int height) override;
+  bool destroyPushButton(int command) override;
+  void setPushButtonHighlight(int command, bool pushed) override;
+  void enablePushButton(int command, bool enabled) override;
+
+  // For tests: the push button of a command (null when there is none), and the entry box while
+  // it is open.
+  QPushButton* pushButton(int command) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -122,5 +133,6 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   std::optional<Size> screenOverride_;
   std::optional<TextMetrics> fontOverride_;
   std::function<bool(std::uint16_t)> keyOverride_;
+  std::map<int, QPushButton*> pushButtons_;
   bool destroyed_ = false;
 };
