@@ -1,5 +1,7 @@
 #include "tests/views/fake_window.h"
 
+#include <cstdio>
+
 #include "resources/virtual_keys.h"
 
 // g++ 12 warns falsely about overlapping copies in string concatenations at -O2 (a known bug).
@@ -148,7 +150,40 @@ bool FakeHost::setTimer(int id, int ms) {
 
 void FakeHost::killTimer(int id) { log.push_back("kill timer " + std::to_string(id)); }
 
-bool FakeHost::keyDown(std::uint16_t key) { return key == KEY_LBUTTON && leftButton; }
+bool FakeHost::keyDown(std::uint16_t key) {
+  if (key == KEY_SHIFT) return shiftDown;
+  return key == KEY_LBUTTON && leftButton;
+}
+
+void FakeHost::runEntryBox(const Rect& over, char* text, std::size_t capacity, int maxChars) {
+  entryRuns.push_back({over, text, maxChars});
+  if (typed.empty()) return;
+  std::string t = typed.front().substr(0, static_cast<std::size_t>(maxChars));
+  typed.erase(typed.begin());
+  std::snprintf(text, capacity, "%s", t.c_str());
+}
+
+bool FakeHost::createPushButton(int command, std::string_view caption, int x, int y, int w, int h) {
+  if (buttons.count(command) != 0) return false;
+  buttons[command] = {std::string(caption), x, y, w, h};
+  return true;
+}
+
+bool FakeHost::destroyPushButton(int command) {
+  if (destroyRefusals > 0) {
+    --destroyRefusals;
+    return false;
+  }
+  return buttons.erase(command) == 1;
+}
+
+void FakeHost::setPushButtonHighlight(int command, bool pushed) {
+  if (buttons.count(command) != 0) buttons[command].pushed = pushed;
+}
+
+void FakeHost::enablePushButton(int command, bool enabled) {
+  if (buttons.count(command) != 0) buttons[command].enabled = enabled;
+}
 
 void FakeHost::pumpInput() {
   ++pumps;

@@ -2,6 +2,7 @@
 // state the test sets: the field machinery seen without a toolkit.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,32 @@ class FakeHost : public WindowHost {
   void setScrollRange(int, int) override {}
   void setScrollPos(int) override {}
   int runDialog(const DialogTemplate&, DialogProcedure&) override { return DIALOG_CANCEL; }
+
+  // The entry box: each run "types" the next of `typed` (or leaves the text as shown when none
+  // is queued) and remembers where it was placed and what it showed.
+  std::vector<std::string> typed;
+  struct EntryRun {
+    Rect over;
+    std::string shown;
+    int maxChars;
+  };
+  std::vector<EntryRun> entryRuns;
+  void runEntryBox(const Rect& over, char* text, std::size_t capacity, int maxChars) override;
+
+  // The push buttons by command: caption, place, pushed, enabled.
+  struct Button {
+    std::string caption;
+    int x, y, width, height;
+    bool pushed = false;
+    bool enabled = true;
+  };
+  std::map<int, Button> buttons;
+  int destroyRefusals = 0;  // destroyPushButton fails this many times first
+  bool shiftDown = false;
+  bool createPushButton(int command, std::string_view caption, int x, int y, int w, int h) override;
+  bool destroyPushButton(int command) override;
+  void setPushButtonHighlight(int command, bool pushed) override;
+  void enablePushButton(int command, bool enabled) override;
 };
 
 // A dialog window with items at fixed rectangles and a timer that may be refused.
