@@ -435,7 +435,7 @@ void QtMainWindow::setPushButtonHighlight(int command, bool pushed) {
   const auto it = pushButtons_.find(command);
   if (it == pushButtons_.end()) return;
   QPushButton* b = it->second;
-  if (b->property("pushed").toBool() == pushed) return;
+  // Set again after every click: the click itself has released the button's down look.
   b->setProperty("pushed", pushed);
   b->setDown(pushed);
   b->style()->unpolish(b);
