@@ -386,13 +386,13 @@ TEST_F(Transport, SignatureAndGrooveFields) {
   // "Sign T" on: the fixed signature refuses edits.
   EXPECT_TRUE(pushButtonCommand(CMD_SIGNATURE_TRACK));
   EXPECT_EQ(e.signatureTrackOn, 1);
-  EXPECT_EQ(e.signatureInForce.firstEvent, e.signatureTrack.firstEvent);
+  EXPECT_EQ(FarPtr{e.signatureInForce.firstEvent}, FarPtr{e.signatureTrack.firstEvent});
   windowing.expectBox("The Time Signature Track is active!\nChange value in the Time Signature Editor.",
                       BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
   clickField(FIELD_NUMERATOR, 1);
   EXPECT_EQ(getData1(fixed), 8);
   EXPECT_TRUE(pushButtonCommand(CMD_SIGNATURE_TRACK));
-  EXPECT_EQ(e.signatureInForce.firstEvent, fixed);
+  EXPECT_EQ(FarPtr{e.signatureInForce.firstEvent}, fixed);
 }
 
 TEST_F(Transport, ChaseKeepsTheLatestEventBeforeThePosition) {
@@ -411,15 +411,17 @@ TEST_F(Transport, ChaseKeepsTheLatestEventBeforeThePosition) {
   installTrack(0, 3, {controller(3200, 3, 7, 10)});
   trackRecord(0, 3).mute = 1;
   computeChase(3400, 0, 0);
-  const ChaseRecord& volume = e.chase[0][3][CHASE_VOLUME];
-  EXPECT_EQ(volume.position, 3300 + entryStart(0));
+  const ChaseRecord volume = e.chase[0][3][CHASE_VOLUME];  // a copy: the records are packed
+  EXPECT_EQ(std::int32_t{volume.position}, 3300 + entryStart(0));
   EXPECT_EQ(volume.status, 0xB3);
   EXPECT_EQ(volume.value, 90);
-  EXPECT_EQ(e.chase[0][3][CHASE_PROGRAM].position, -1) << "an event exactly at the position is not chased";
-  EXPECT_EQ(e.chase[0][5][CHASE_PAN].value, 20);
-  EXPECT_EQ(e.chase[0][5][CHASE_PAN].status, 0xB5);
-  EXPECT_EQ(e.chase[0][5][CHASE_PITCH_WHEEL].value, 70);
-  EXPECT_EQ(e.chase[0][5][CHASE_PITCH_WHEEL].status, 0xE5);
+  EXPECT_EQ(std::int32_t{e.chase[0][3][CHASE_PROGRAM].position}, -1) << "an event exactly at the position is not chased";
+  const ChaseRecord pan = e.chase[0][5][CHASE_PAN];
+  const ChaseRecord wheel = e.chase[0][5][CHASE_PITCH_WHEEL];
+  EXPECT_EQ(pan.value, 20);
+  EXPECT_EQ(pan.status, 0xB5);
+  EXPECT_EQ(wheel.value, 70);
+  EXPECT_EQ(wheel.status, 0xE5);
   EXPECT_EQ(e.chaseRequest, 1);
   int chased = 0;
   for (auto& port : e.chase)
