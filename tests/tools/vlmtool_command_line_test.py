@@ -229,6 +229,89 @@ class Replacing(Case):
         self.assertEqual(sorted(os.listdir(self.dir)), ["tune.mid", "tune.wav"])
 
 
+def forty_track_file(path):
+    """A format 1 file of 40 tracks, named "Track 1" to "Track 40", on channels 1 to 16 in turn
+    (10, the drums, left out). Tracks 1 to 39 each play one note in the first five seconds, one
+    after the other; track 40 plays its note alone, at 7.5 seconds (120 beats per minute)."""
+    def chunk(body):
+        return b"MTrk" + struct.pack(">I", len(body)) + body
+
+    def delta(v):
+        out = [v & 0x7F]
+        v >>= 7
+        while v:
+            out.insert(0, 0x80 | (v & 0x7F))
+            v >>= 7
+        return bytes(out)
+    data = b"MThd" + struct.pack(">IHHH", 6, 1, 41, 96) + chunk(b"\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00")
+    for k in range(1, 41):
+        channel = (k - 1) % 15
+        channel += channel >= 9
+        name = f"Track {k}".encode()
+        at = 15 * 96 if k == 40 else k * 24
+        data += chunk(b"\x00\xff\x03" + bytes([len(name)]) + name + delta(at) + bytes([0x90 | channel, 60, 110])
+                      + delta(48) + bytes([0x80 | channel, 60, 0]) + b"\x00\xff\x2f\x00")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def info_tracks(text):
+    """(pattern, track, name, channel, port, events) of every track line of vlmtool info."""
+    import re
+    tracks, pattern = [], None
+    for line in text.splitlines():
+        m = re.match(r'  pattern (\d+) "', line)
+        if m:
+            pattern = int(m.group(1))
+        m = re.match(r'    track +(\d+)  "([^"]*)" +channel (\S+) +port ([AB]) +(\d+) events', line)
+        if m:
+            tracks.append((pattern, int(m.group(1)), m.group(2), m.group(3), m.group(4), int(m.group(5))))
+    return tracks
+
+
+def dump_tracks(song):
+    return [(p["index"] + 1, t["index"] + 1, t["name"].strip(), "own" if t["channel"] >= 16 else str(t["channel"] + 1),
+             "AB"[t["port"]], len(t["events"])) for p in song["patterns"] for t in p["tracks"]]
+
+
+class Info(Case):
+    def test_info_lists_what_the_files_hold_as_dump_does(self):
+        import json
+        midi = forty_track_file(self.path("forty.mid"))
+        song = self.path("forty.sng")
+        self.check(run("import", midi, song), 0)
+        dumped = dump_tracks(json.loads(run("dump", song).stdout))
+        self.assertEqual(len(dumped), 40)
+        self.assertEqual([t[:3] for t in dumped[23:25]], [(1, 24, "Track 24"), (2, 1, "Track 25")])
+        for path in (midi, song):
+            with self.subTest(path):
+                result = run("info", path)
+                self.check(result, 0, "Tempo: 120.00 beats per minute", "Signature (the signature track is off):  bar 1: 4/4")
+                self.assertEqual(info_tracks(result.stdout), dumped)
+        self.check(run("info", midi), 0, "music tracks 1-24 of the file -> pattern 1, tracks 1-24",
+                   "music tracks 25-40 of the file -> pattern 2, tracks 1-16", "Length in pattern mode (pattern 1)")
+        # A song of our own: every track, the arrangement, the tempo track, the lengths.
+        fixture_song = fixture("song_with_tracks")
+        result = run("info", fixture_song)
+        self.check(result, 0, "Arrangement (song mode):", "Tempo track (on):  bar 1: 120", "Length in song mode:")
+        self.assertEqual(info_tracks(result.stdout), dump_tracks(json.loads(run("dump", fixture_song).stdout)))
+
+    @unittest.skipUnless(os.path.exists(SOUNDFONT), "no General MIDI SoundFont installed")
+    def test_a_forty_track_file_is_rendered_whole(self):
+        midi = forty_track_file(self.path("forty.mid"))
+        out = self.path("forty.wav")
+        result = run("render", midi, out)
+        self.check(result, 0, "tracks 25 to 40 play merged into tracks 1 to 16 of pattern 1")
+        data = read(out)[44:]
+        samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
+
+        def peak(from_ms, to_ms):
+            return max(abs(v) for v in samples[int(from_ms * 44.1) * 2:int(to_ms * 44.1) * 2])
+        self.assertLess(peak(6500, 7450), 20, "the rest before the last track's note")
+        self.assertGreater(peak(7500, 7700), 500, "the note of track 40")
+
+
 def private_tmpfs(directory, size):
     """The command that runs the rest of a command line with a tmpfs of `size` bytes mounted on
     `directory`, in a mount namespace of its own (nothing is left mounted), or None."""

@@ -159,7 +159,7 @@ int infoRun(const CommandLine& line) {
   SongSession session;
   if (!session.open()) return 1;
   const bool midi = isMidiFile(options.file);
-  if (!loadPlaybackSong(options)) return 1;
+  if (!loadPlaybackSong(options, false)) return 1;  // as the import places it
   const EngineState& s = engineState();
   std::printf("%s: %s\n", options.file.c_str(),
               midi ? "Standard MIDI File (imported into a new song)" : "song file");

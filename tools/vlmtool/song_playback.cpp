@@ -10,6 +10,7 @@
 #include "files/midi_import.h"
 #include "files/song_file.h"
 #include "model/chain_walk.h"
+#include "model/track_merge.h"
 #include "model/locate.h"
 #include "model/song_records.h"
 #include "model/song_structure.h"
@@ -111,11 +112,49 @@ bool readPlaybackOptions(const CommandLine& line, PlaybackOptions& options) {
   return true;
 }
 
-bool loadPlaybackSong(const PlaybackOptions& options) {
+namespace {
+
+// A MIDI file of more than 24 tracks fills the patterns after the first as well, and a pattern
+// plays alone: the tracks that spilled are merged into the first pattern's, each with its own
+// channels kept in its events, so that every track of the file is heard. What cannot be merged
+// (the song memory is full) is named, with the way to hear it.
+void gatherSpilledTracks(const std::string& file, int first) {
+  int count = 0, merged = 0;
+  std::string left;
+  for (int p = first + 1; p < PARALLEL_PATTERN; ++p) {
+    for (int t = 0; t < TRACKS_PER_PATTERN; ++t) {
+      if (!trackRecord(p, t).hasData) continue;
+      ++count;
+      const int into = (TRACKS_PER_PATTERN + count - 1) % TRACKS_PER_PATTERN;
+      if (mergeTrackInto(p, t, first, into, true)) {
+        ++merged;
+      } else if (left.empty() || left.back() == ' ') {
+        left += "pattern " + std::to_string(p + 1) + " ";
+      }
+    }
+  }
+  if (count == 0) return;
+  const int total = TRACKS_PER_PATTERN + count;
+  if (merged > 0)
+    std::fprintf(stderr, "vlmtool: %s has %d tracks: tracks 25 to %d play merged into tracks 1 to %d of pattern %d\n",
+                 file.c_str(), total, TRACKS_PER_PATTERN + merged, std::min(merged, TRACKS_PER_PATTERN), first + 1);
+  if (merged < count)
+    std::fprintf(stderr,
+                 "vlmtool: %d tracks of %s are not heard (no song memory left to merge them): 'vlmtool import' it "
+                 "and play its %swith --pattern\n",
+                 count - merged, file.c_str(), left.c_str());
+}
+
+}  // namespace
+
+bool loadPlaybackSong(const PlaybackOptions& options, bool gather) {
   if (!setSongPath(options.file.c_str())) return false;
-  const bool midi = isMidiFile(options.file);
+  if (!isMidiFile(options.file)) return loadSong(1) == 1;
   // The file was checked to open; every failure from here on shows its own message.
-  return (midi ? importMidiFile(1, 0, 1) : loadSong(1)) == 1;
+  const int first = engineState().currentPattern;
+  if (importMidiFile(1, 0, 1) != 1) return false;
+  if (gather && options.pattern < 0) gatherSpilledTracks(options.file, first);
+  return true;
 }
 
 Tick songEndTick() {

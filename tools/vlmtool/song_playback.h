@@ -33,9 +33,10 @@ bool parsePosition(const char* text, Tick& position);
 bool isMidiFile(const std::string& path);
 
 // Loads options.file into the engine that startEngine set up: a Standard MIDI File ("MThd" at the
-// start, or a .mid/.kar name) is imported, anything else loaded as a song file. False after a
-// message when nothing was loaded.
-bool loadPlaybackSong(const PlaybackOptions& options);
+// start, or a .mid/.kar name) is imported, anything else loaded as a song file. Unless a pattern
+// is chosen (or `gather` is false), the tracks of a MIDI file that spilled past the first pattern
+// are merged into it, so that the whole file plays. False after a message when nothing was loaded.
+bool loadPlaybackSong(const PlaybackOptions& options, bool gather = true);
 
 // The tick after a track's last event, counted in its layer (delay added); -1 for a track
 // without data or with a loop (it never ends).
