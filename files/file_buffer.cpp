@@ -17,16 +17,29 @@ namespace {
 std::uint32_t blockFill = FILE_BLOCK;
 bool readShort = false;
 bool writeFailed = false;
+FileReadProgress readProgress = nullptr;
+std::int64_t readTotal = 0;
 
 void refill() {
   std::int64_t got = fileRead(fileHandle, fileBuffer, FILE_BLOCK);
   blockFill = got > 0 ? static_cast<std::uint32_t>(got) : 0;
   filePos = 0;
+  if (readProgress) {
+    const std::int64_t done = fileSeek(fileHandle, 0, FILE_CURRENT);
+    if (done != FILE_ERROR) readProgress(done, readTotal);
+  }
 }
 
 }  // namespace
 
+void setFileReadProgress(FileReadProgress progress) { readProgress = progress; }
+
 void startReading(int handle) {
+  if (readProgress) {
+    const std::int64_t here = fileSeek(handle, 0, FILE_CURRENT);
+    readTotal = fileSeek(handle, 0, FILE_END);
+    fileSeek(handle, here, FILE_BEGIN);
+  }
   fileHandle = handle;
   filePos = FILE_BLOCK;
   blockFill = FILE_BLOCK;

@@ -20,6 +20,11 @@ extern std::uint32_t filePos;  // position in the block, 0..8192
 extern std::uint32_t byteCountTotal;
 extern std::uint32_t byteCountChunk;
 
+// Called after each block read from a file, with the bytes read so far and the file's size, for
+// a progress display; nullptr (the default) for none.
+using FileReadProgress = void (*)(std::int64_t done, std::int64_t total);
+void setFileReadProgress(FileReadProgress progress);
+
 // Makes `handle` the file and sets filePos to 8192, so that the first readBytes fills the block.
 // The file is read from its present position on.
 void startReading(int handle);

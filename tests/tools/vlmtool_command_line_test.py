@@ -312,6 +312,56 @@ class Info(Case):
         self.assertGreater(peak(7500, 7700), 500, "the note of track 40")
 
 
+def run_on_terminal(*args):
+    """Runs vlmtool with a terminal (a pseudo-terminal) as standard error; returns the status and
+    what it wrote there."""
+    import pty
+    main, side = pty.openpty()
+    process = subprocess.Popen([VLMTOOL, *args], stdout=subprocess.DEVNULL, stderr=side)
+    os.close(side)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(main, 65536)
+        except OSError:  # the terminal's other side closed
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(main)
+    return process.wait(timeout=120), written.decode(errors="replace")
+
+
+class Progress(Case):
+    @unittest.skipUnless(os.path.exists(SOUNDFONT), "no General MIDI SoundFont installed")
+    def test_render_shows_a_bar_on_a_terminal_only(self):
+        midi = forty_track_file(self.path("forty.mid"))
+        status, shown = run_on_terminal("render", midi, self.path("a.wav"))
+        self.assertEqual(status, 0, shown)
+        self.assertRegex(shown, r"\rrendering \[#* *\] +\d+%  0:0\d of 0:07")
+        self.assertTrue(shown.endswith("\r\x1b[K"), "the bar is cleared at the end")
+        result = run("render", midi, self.path("b.wav"))
+        self.check(result, 0)
+        self.assertNotIn("rendering", result.stderr)
+        self.assertNotIn("\r", result.stderr)
+        self.assertEqual(read(self.path("a.wav")), read(self.path("b.wav")))
+
+    def test_import_of_a_large_file_shows_a_bar_on_a_terminal_only(self):
+        body = bytes([0x00, 0x90, 60, 100, 0x01, 0x80, 60, 0]) * 140000 + b"\x00\xff\x2f\x00"
+        big = self.path("big.mid")
+        with open(big, "wb") as f:
+            f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(body)) + body)
+        status, shown = run_on_terminal("import", big, self.path("a.sng"))
+        self.assertEqual(status, 0, shown)
+        self.assertIn("\rimporting [", shown)
+        self.assertTrue(shown.endswith("\r\x1b[K"), shown[-40:])
+        result = run("import", big, self.path("b.sng"))
+        self.check(result, 0)
+        self.assertEqual(result.stderr, "")
+        status, shown = run_on_terminal("import", forty_track_file(self.path("small.mid")), self.path("c.sng"))
+        self.assertNotIn("importing", shown, "a small file shows no bar")
+
+
 def private_tmpfs(directory, size):
     """The command that runs the rest of a command line with a tmpfs of `size` bytes mounted on
     `directory`, in a mount namespace of its own (nothing is left mounted), or None."""

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,8 +288,16 @@ TEST(VlmtoolPlay, AClosedTerminalLeavesNoNoteSounding) {
   // The part of a name that fits one device only.
   const std::string path = name;
   const char* const args[] = {VLMTOOL_PATH, "play", path.c_str(), "--device", "vlmrecv", "--seconds", "20", nullptr};
+  // Its standard output is a terminal: the one that is closed.
+  int terminal = -1, side = -1;
+  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, side, STDOUT_FILENO);
   pid_t play = 0;
-  ASSERT_EQ(posix_spawn(&play, VLMTOOL_PATH, nullptr, nullptr, const_cast<char* const*>(args), environ), 0);
+  ASSERT_EQ(posix_spawn(&play, VLMTOOL_PATH, &actions, nullptr, const_cast<char* const*>(args), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(side);
   // Wait for the chord, then hang up.
   auto held = [&] {
     int on = 0;
@@ -297,9 +306,16 @@ TEST(VlmtoolPlay, AClosedTerminalLeavesNoNoteSounding) {
   };
   for (int i = 0; i < 500 && held() < 4; ++i) usleep(10000);
   EXPECT_EQ(held(), 4) << "the chord sounds";
+  usleep(1200000);  // the position is shown once a second
   ASSERT_EQ(kill(play, SIGHUP), 0);
   int status = 0;
   ASSERT_EQ(waitpid(play, &status, 0), play);
+  std::string shown;
+  char text[4096];
+  for (ssize_t n; (n = read(terminal, text, sizeof text)) > 0;) shown.append(text, static_cast<std::size_t>(n));
+  close(terminal);
+  EXPECT_NE(shown.find("\rbar:beat:note:tick 1:"), std::string::npos) << "the position, labelled: " << shown;
+  EXPECT_NE(shown.find("  time 0:0"), std::string::npos) << shown;
   usleep(200000);  // what was sent last reaches the receiver
   unlink(name);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by its own hand, not killed by the signal";

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "model/engine_state.h"
+#include "files/file_buffer.h"
 #include "files/midi_import.h"
 #include "platform/windowing/console_backend.h"
 #include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/progress_bar.h"
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp importHelp = {
@@ -26,6 +28,20 @@ const CommandHelp importHelp = {
     "vlmtool import --pattern 2 tune.mid tune.sng",
 };
 
+namespace {
+
+constexpr std::int64_t LARGE_FILE = 1 << 20;  // files that take long enough to show progress
+ProgressBar* importProgress = nullptr;
+
+void showImportProgress(std::int64_t done, std::int64_t total) {
+  if (total < LARGE_FILE) return;
+  importProgress->show(static_cast<double>(done) / static_cast<double>(total));
+  // The import's own messages follow the last block: they start on a clean line.
+  if (done >= total) importProgress->finish();
+}
+
+}  // namespace
+
 int importRun(const CommandLine& line) {
   const std::string& in = line.operands()[0];
   const std::string& out = line.operands()[1];
@@ -39,7 +55,14 @@ int importRun(const CommandLine& line) {
   if (into && !loadSongFile(out)) return 1;
   if (pattern >= 0) engineState().currentPattern = static_cast<std::int16_t>(pattern);
   if (!setSongPath(in.c_str())) return 1;
-  if (!importMidiFile(1, line.has("--keep-old") ? 1 : 0, line.has("--no-tempo") ? 0 : 1)) {
+  ProgressBar progress("importing");
+  importProgress = &progress;
+  setFileReadProgress(showImportProgress);
+  const int imported = importMidiFile(1, line.has("--keep-old") ? 1 : 0, line.has("--no-tempo") ? 0 : 1);
+  setFileReadProgress(nullptr);
+  progress.finish();
+  importProgress = nullptr;
+  if (!imported) {
     reportFileError(in);  // the one failure without a message of its own: the file did not open
     return 1;
   }

@@ -23,7 +23,10 @@
 #include "platform/windowing/console_backend.h"
 #include "platform/windowing/file_access.h"
 #include "shell/engine_link.h"
+#include "model/position_format.h"
+#include "model/time_base.h"
 #include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/progress_bar.h"
 #include "tools/vlmtool/song_playback.h"
 #include "tools/vlmtool/song_session.h"
 
@@ -266,6 +269,11 @@ int renderRun(const CommandLine& line) {
     const std::uint32_t startMs = clock.now();
     const std::uint32_t limitMs = options.seconds > 0 ? static_cast<std::uint32_t>(options.seconds * 1000) : 0;
     Renderer renderer(synth, wav, startMs);
+    ProgressBar progress("rendering");
+    auto clockText = [](Tick t) {
+      const std::string text = formatClock(t);
+      return text.substr(text.find_first_not_of(' '));
+    };
     bool ok = started;
     while (ok) {
       bool finished = false;
@@ -276,7 +284,14 @@ int renderRun(const CommandLine& line) {
       }
       ok = renderer.renderUntil(clock.now());
       if (finished) break;
+      const Tick now = sharedLoad(&s.tickPos);
+      if (limitMs > 0)
+        progress.show(static_cast<double>(clock.now() - startMs) / limitMs);
+      else
+        progress.show(static_cast<double>(now - SONG_START) / std::max<Tick>(1, end - SONG_START),
+                      clockText(now) + " of " + clockText(end));
     }
+    progress.finish();
     if (ok) {
       clock.serve([] { transportStopEngine(true); });
       clock.advance(TAIL_MS);
