@@ -196,12 +196,13 @@ TEST_F(SafeCreateTest, AFailedWriteOrADiscardLeavesTheOldFileByteForByte) {
 
 TEST_F(SafeCreateTest, DevicesAreWrittenInPlaceDirectoriesRefusedLinksFollowed) {
   // /dev/full: written in place, the write fails, and it stays the device it is.
+  struct stat st {};
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "/dev/full is no device here";
   int h = fileCreate("/dev/full");
   ASSERT_NE(h, FILE_ERROR);
   EXPECT_EQ(fileWrite(h, "x", 1), FILE_ERROR);
   EXPECT_EQ(fileErrorCode(), ENOSPC);
   EXPECT_EQ(fileClose(h), 0);
-  struct stat st {};
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 

@@ -416,6 +416,8 @@ ls -a
 
     def test_dev_full_stays_a_device(self):
         before = os.stat("/dev/full")
+        if not stat.S_ISCHR(before.st_mode):
+            self.skipTest("/dev/full is no device on this machine")
         song = self.path("song.sng")
         shutil.copy(fixture("song_with_tracks"), song)
         midi = midi_file(self.path("tune.mid"))

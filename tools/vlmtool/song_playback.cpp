@@ -167,7 +167,8 @@ Tick songEndTick() {
   for (int e = ARRANGEMENT_LAST_USER; e >= 0; --e) {
     const ArrangementEntry& entry = entryRecord(e);
     if (entry.patternNo < PATTERN_COUNT && patternHoldsData(entry.patternNo)) {
-      end = std::max<Tick>(end, entry.endTick);
+      const Tick entryEnd = entry.endTick;  // a packed field: copied, not bound to a reference
+      end = std::max(end, entryEnd);
       break;
     }
   }
