@@ -257,9 +257,10 @@ void checkChain(FileCheck& check, std::int32_t storedChunks, std::int32_t releas
     check.damaged = true;
     return;
   }
+  StoredSlotOrder order;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint8_t slot[SLOT_SIZE];
-    if (!readBytes(slot, SLOT_SIZE) || !isStorableSlotKind(slot[5])) {
+    if (!readBytes(slot, SLOT_SIZE) || !order.accept(slot)) {
       check.damaged = true;
       return;
     }
@@ -285,11 +286,30 @@ void checkSpecialTrack(FileCheck& check, std::int32_t replacedChunks) {
   checkChain(check, static_cast<std::int16_t>(get16(b)), replacedChunks);
 }
 
+// The arrangement as every position calculation relies on it: the entries up to 30 end in strictly
+// growing order after the song start and inside the song, the end entry lies beyond the last tick,
+// and each lead-in is at most 3072 ticks and shorter than the entry before it.
+bool arrangementIsSound(const std::uint8_t* h) {
+  std::int64_t previousEnd = SONG_START;
+  std::int64_t previousLength = MAX_PRE_START + 1;  // entry 0 may lead in by the whole 3072
+  for (int i = 0; i < FILE_ENTRIES; ++i) {
+    const std::uint8_t* at = h + AT_ARRANGEMENT + i * FILE_ENTRY_BYTES;
+    const std::int64_t endTick = static_cast<std::int32_t>(get32(at));
+    const std::int64_t preStart = static_cast<std::int16_t>(get16(at + 9));
+    if (at[4] >= PATTERN_COUNT) return false;
+    if (i == ARRANGEMENT_END ? endTick != ENTRY_END_LIMIT : endTick <= previousEnd || endTick > MAX_TICK)
+      return false;
+    if (preStart < 0 || preStart > MAX_PRE_START || preStart >= previousLength) return false;
+    previousLength = endTick - previousEnd;
+    previousEnd = endTick;
+  }
+  return true;
+}
+
 void checkHeader(FileCheck& check, const std::uint8_t* h) {
-  if (get16(h + AT_PATTERN) >= PATTERN_COUNT || h[AT_SONG_POSITION] > SONG_POSITION_LIMIT)
+  if (get16(h + AT_PATTERN) >= PATTERN_COUNT || h[AT_SONG_POSITION] > SONG_POSITION_LIMIT ||
+      !arrangementIsSound(h))
     check.damaged = true;
-  for (int i = 0; i < FILE_ENTRIES; ++i)
-    if (h[AT_ARRANGEMENT + i * FILE_ENTRY_BYTES + 4] >= PATTERN_COUNT) check.damaged = true;
 }
 
 // Walks the file from just behind its tag. `freeAfterClear` is the free chunk count that
@@ -369,7 +389,7 @@ bool readTracks(int pattern, int firstTrack, int endTrack) {
     if (!readBytes(&hasData, 1)) return false;
     if (!hasData) continue;
     TrackRecord& track = trackRecord(pattern, t);
-    track.hasData = hasData;
+    track.hasData = 1;  // a flag: any other non-zero byte means the same
     if (!readTrackBlock(pattern, t)) {
       track.hasData = 0;
       return false;

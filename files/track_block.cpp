@@ -5,6 +5,7 @@
 #include "model/engine_state.h"
 #include "files/file_buffer.h"
 #include "model/chain_walk.h"
+#include "model/event_slot.h"
 #include "model/free_chain.h"
 #include "model/song_records.h"
 
@@ -42,9 +43,10 @@ int buildChain(std::uint32_t n, std::int32_t storedChunks, FarPtr& first) {
   FarPtr pos = beginChain();
   setLink(s.freeFirst, 0);  // the new chain's first chunk has no predecessor
   FarPtr start = pos;
+  StoredSlotOrder order;
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint8_t slot[SLOT_SIZE];
-    if (!readBytes(slot, SLOT_SIZE) || !isStorableSlotKind(slot[5])) return 0;
+    if (!readBytes(slot, SLOT_SIZE) || !order.accept(slot)) return 0;
     std::memcpy(farToHost(pos), slot, SLOT_SIZE);
     pos = advanceWrite(pos);
   }
@@ -67,6 +69,20 @@ std::uint32_t chunksForSlots(std::uint32_t n) { return n / SLOTS_PER_CHUNK + 1; 
 
 bool isStorableSlotKind(std::uint8_t kind) {
   return kind != LINK_NEXT && kind != LINK_PREV && kind != END;
+}
+
+bool StoredSlotOrder::accept(const std::uint8_t* slot) {
+  const std::uint8_t kind = slot[5];
+  if (isEventKind(kind)) {
+    const std::uint32_t time = static_cast<std::uint32_t>(slot[2]) | static_cast<std::uint32_t>(slot[3]) << 8 |
+                               static_cast<std::uint32_t>(slot[4] & 0x0F) << 16;
+    if (haveEvent_ && time < lastTime_) return false;
+    haveEvent_ = true;
+    lastTime_ = time;
+    inGroup_ = kind == 0xF0 || kind == 0xF3;
+    return true;
+  }
+  return isContinuationKind(kind) && inGroup_;
 }
 
 void writeTrackBlock(int pattern, int track) {

@@ -26,13 +26,27 @@ std::uint32_t chunksForSlots(std::uint32_t n);
 // Whether a stored slot may stand inside a chain: link and END kinds never do.
 bool isStorableSlotKind(std::uint8_t kind);
 
+// The order rules a stored slot sequence must keep to stand as a chain the program can play,
+// edit and export: events in non-decreasing time, continuation data only directly behind the head
+// of a system exclusive or text event (or more of its data), no link, END or other non-event kind.
+// Fed one slot at a time in file order.
+class StoredSlotOrder {
+ public:
+  bool accept(const std::uint8_t* slot);
+
+ private:
+  bool haveEvent_ = false;
+  bool inGroup_ = false;  // the slots before belong to a system exclusive or text event
+  std::uint32_t lastTime_ = 0;
+};
+
 // Writes the block of pattern p, track t through the file buffer.
 void writeTrackBlock(int pattern, int track);
 // Reads a block into pattern p, track t: the parameters as stored, a new chain of its slots
 // (firstEvent and playEvent at its first slot) and the stored chunkCount taken from freeChunks.
 // hasData is the caller's. Returns 0, with the track and the free chain as they were, when the
-// block is damaged (the file ends inside it, its chunk count does not fit its N, a slot has a link
-// or END kind) or its chain would need the last free chunk.
+// block is damaged (the file ends inside it, its chunk count does not fit its N, its slots break
+// StoredSlotOrder) or its chain would need the last free chunk.
 int readTrackBlock(int pattern, int track);
 
 // The event part of a tempo or signature track: N (4) and N slots. writeChainSlots writes

@@ -488,6 +488,29 @@ TEST_F(SongFile, CountsAndIndexesThatDoNotFitAreRefusedAndTheSongStaysAsItWas) {
       {"pattern number 18", with([&](Bytes& b) { put16(b, 19, 18); })},
       {"song position 32", with([&](Bytes& b) { b[21] = 32; })},
       {"an entry playing pattern 200", with([&](Bytes& b) { b[97 + 15 * 7 + 4] = 200; })},
+      // Arrangement ticks (entry i at 97 + 15 i: endTick, ..., preStart at + 9).
+      {"an entry ending at 0x80000000", with([&](Bytes& b) { std::copy_n(le32(0x80000000).begin(), 4, b.begin() + 97 + 15 * 3); })},
+      {"an entry ending beyond the last tick", with([&](Bytes& b) { std::copy_n(le32(0xFF001).begin(), 4, b.begin() + 97 + 15 * 30); })},
+      {"an entry ending before the one in front of it", with([&](Bytes& b) { std::copy_n(le32(9000).begin(), 4, b.begin() + 97 + 15 * 1); })},
+      {"an entry ending where the one in front of it ends", with([&](Bytes& b) { std::copy_n(le32(9216).begin(), 4, b.begin() + 97 + 15 * 1); })},
+      {"entry 0 ending at the song start", with([&](Bytes& b) { std::copy_n(le32(3072).begin(), 4, b.begin() + 97); })},
+      {"the end entry not beyond the last tick", with([&](Bytes& b) { std::copy_n(le32(0xFF000).begin(), 4, b.begin() + 97 + 15 * 31); })},
+      {"a negative pre-start", with([&](Bytes& b) { put16(b, 97 + 15 * 2 + 9, -1); })},
+      {"a pre-start of 3073 ticks", with([&](Bytes& b) { put16(b, 97 + 9, 3073); })},
+      {"a pre-start as long as the entry before it", with([&](Bytes& b) {
+         std::copy_n(le32(4000).begin(), 4, b.begin() + 97);  // entry 0 lasts 928 ticks
+         put16(b, 97 + 15 * 1 + 9, 928);
+       })},
+      // Slot sequences no chain of ours holds.
+      {"events out of time order", with([&](Bytes& b) { b[bassSlots + 6 * 3 + 3] = 0x0B; })},
+      {"a continuation slot behind a note", with([&](Bytes& b) { b[bassSlots + 6 * 2 + 5] = 0x41; })},
+      {"a continuation slot first in a track", with([&](Bytes& b) { b[bassSlots + 5] = 0x10; })},
+      {"a slot of kind 0xF5", with([&](Bytes& b) { b[bassSlots + 6 * 4 + 5] = 0xF5; })},
+      {"a slot of kind 0xF9", with([&](Bytes& b) { b[bassSlots + 6 * 4 + 5] = 0xF9; })},
+      {"a tempo event out of time order", with([&](Bytes& b) {
+         // The tempo track's first event at tick 0x10000, behind which the next one stands earlier.
+         b[tempo + 6 + 4] = 0x01;
+       })},
   };
   ASSERT_EQ(loadBytes(fixtureBytes("minimal_song")), 1);
   const SongMemory before = SongMemory::take();
@@ -497,6 +520,30 @@ TEST_F(SongFile, CountsAndIndexesThatDoNotFitAreRefusedAndTheSongStaysAsItWas) {
     EXPECT_EQ(loadBytes(c.file), 0);
     EXPECT_TRUE(sameSongMemory(before, SongMemory::take()));
   }
+}
+
+TEST_F(SongFile, ArrangementTicksAtTheirLimitsLoad) {
+  Bytes file = fixtureBytes("song_with_tracks");
+  auto setEnd = [&](int entry, std::uint32_t tick) { std::copy_n(le32(tick).begin(), 4, file.begin() + 97 + 15 * entry); };
+  setEnd(0, 3073);       // one tick after the song start
+  put16(file, 97 + 9, 3072);  // entry 0 leads in by the whole lead-in
+  put16(file, 97 + 15 + 9, 0);
+  setEnd(30, 0xFF000);   // the last user entry ends on the last tick
+  put16(file, 97 + 15 * 30 + 9, 3072);
+  ASSERT_EQ(loadBytes(file), 1);
+  EXPECT_EQ(+entryRecord(0).endTick, 3073);
+  EXPECT_EQ(+entryRecord(30).endTick, 0xFF000);
+  EXPECT_EQ(+entryRecord(30).preStart, 3072);
+}
+
+TEST_F(SongFile, AnyNonZeroHasDataByteIsReadAsTheFlag) {
+  Bytes file = fixtureBytes("song_with_tracks");
+  const std::size_t bass = find(file, ascii("Bass      ")) - 14;
+  file[bass - 1] = 7;  // the byte in front of the block
+  ASSERT_EQ(loadBytes(file), 1);
+  EXPECT_EQ(+trackRecord(0, 0).hasData, 1);
+  EXPECT_TRUE(poolIsConsistent());
+  EXPECT_EQ(saveBytes(), fixtureBytes("song_with_tracks"));
 }
 
 TEST_F(SongFile, AForeignFileChangesNothing) {
