@@ -140,6 +140,12 @@ class Receiver {
     return n;
   }
   void startTimes() { timeCount_.store(0); }
+  // Counted once, the notes left on are not counted again at the next stop.
+  void forget() {
+    for (auto& c : notes_)
+      for (auto& k : c) k.store(0);
+    for (auto& p : pedal_) p.store(false);
+  }
   std::vector<jack_nframes_t> times() const {
     return {times_.begin(), times_.begin() + std::min<int>(timeCount_.load(), CAPACITY)};
   }
@@ -388,8 +394,12 @@ int main(int argc, char** argv) {
     if (startRecording(askRecordMode()) != 1) ++failed["starting the recording"];
     pollFor(std::chrono::duration_cast<std::chrono::milliseconds>(TAKE_LENGTH), hooks);
     flood.run(false);
-    transportStopEngine(true);
+    transportStop();  // the Stop button: the take-over, and every note released
     pollFor(std::chrono::milliseconds(300), hooks);
+    if (receiver.sounding() != 0) {
+      ++failed["notes or pedals left on after a stop:" + receiver.soundingList()];
+      receiver.forget();
+    }
     checkPool(failed, "after the take-over");
     const double drift = driftMsPerSecond(receiver.times(), receiver.rate());
     drifts.push_back(drift);
