@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -200,6 +203,51 @@ TEST(VlmtoolRecord, RecordsEveryNoteFromAJackPortAtTheTickItWasPlayed) {
     const double recordedMs = (ons[i].time - ons[0].time) / TICKS_PER_MS;
     EXPECT_NEAR(recordedMs, playedMs, TOLERANCE_MS) << "note " << i;
   }
+}
+
+// Closing the terminal (SIGHUP) ends a recording as Ctrl+C does: what was played is taken over
+// and saved. The input is named by a part of its name.
+TEST(VlmtoolRecord, AClosedTerminalSavesTheRecording) {
+  JackServer server(RATE, PERIOD);
+  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  Sender sender(server);
+  ASSERT_TRUE(sender.ready());
+  char name[] = "/tmp/vlmhangupXXXXXX.sng";
+  const int fd = mkstemps(name, 4);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  unlink(name);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const char* const args[] = {VLMTOOL_PATH, "record", name, "--in", "vlmsend", "--seconds", "30", nullptr};
+  pid_t record = 0;
+  ASSERT_EQ(posix_spawn(&record, VLMTOOL_PATH, &actions, nullptr, const_cast<char* const*>(args), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::FILE* said = fdopen(out[0], "r");
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, said), nullptr);
+  EXPECT_STREQ(line, "Recording into pattern 1 track 1\n");
+  sender.start();
+  for (int i = 0; i < 1000 && !sender.finished(); ++i) usleep(10000);
+  ASSERT_TRUE(sender.finished());
+  usleep(100000);
+  ASSERT_EQ(kill(record, SIGHUP), 0);
+  std::string rest;
+  while (std::fgets(line, sizeof line, said)) rest += line;
+  std::fclose(said);
+  int status = 0;
+  ASSERT_EQ(waitpid(record, &status, 0), record);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+  EXPECT_EQ(rest, "Recorded " + std::to_string(2 * NOTES.size()) + " events into pattern 1 track 1\n");
+  const std::vector<Recorded> events = recordedEvents(runAndRead(std::string(VLMTOOL_PATH) + " dump " + name));
+  unlink(name);
+  EXPECT_EQ(events.size(), 2 * NOTES.size()) << "saved in the song file";
 }
 
 }  // namespace

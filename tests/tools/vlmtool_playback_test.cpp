@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -331,6 +332,87 @@ TEST(VlmtoolPlay, AClosedTerminalLeavesNoNoteSounding) {
   }
   for (int key = 0; key < 128; ++key) EXPECT_EQ(sounding[key], 0) << "key " << key << " still sounds";
   EXPECT_FALSE(pedal) << "the pedal is still down";
+}
+
+// A JACK client with two audio inputs that keeps the loudest sample it was given.
+class AudioReceiver {
+ public:
+  explicit AudioReceiver(const JackServer& server) {
+    client_ = server.openClient("vlmaudio");
+    if (!client_) return;
+    for (int c = 0; c < 2; ++c)
+      ports_[c] = jack_port_register(client_, c ? "right" : "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, process, this);
+    if (!ports_[0] || !ports_[1] || jack_activate(client_) != 0) {
+      jack_client_close(client_);
+      client_ = nullptr;
+    }
+  }
+  ~AudioReceiver() {
+    if (client_) jack_client_close(client_);
+  }
+  bool ready() const { return client_ != nullptr; }
+  // Connects every audio output of the client `source` to the inputs; false while it has none.
+  bool listenTo(const std::string& source) {
+    const char** found = jack_get_ports(client_, ("^" + source + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    if (!found) return false;
+    int connected = 0;
+    for (int n = 0; found[n]; ++n) {
+      const int result = jack_connect(client_, found[n], jack_port_name(ports_[n % 2]));
+      connected += result == 0 || result == EEXIST;
+    }
+    jack_free(found);
+    return connected > 0;
+  }
+  float peak() const { return peak_.load(); }
+
+ private:
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<AudioReceiver*>(arg);
+    float p = self->peak_.load();
+    for (jack_port_t* port : self->ports_) {
+      const auto* samples = static_cast<const float*>(jack_port_get_buffer(port, frames));
+      for (jack_nframes_t i = 0; i < frames; ++i) p = std::max(p, std::fabs(samples[i]));
+    }
+    self->peak_.store(p);
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* ports_[2] = {};
+  std::atomic<float> peak_{0};
+};
+
+// play's default output is the built-in synthesizer, also when a JACK MIDI port is listed before
+// it, and "--device synth" names it: the synthesizer's audio reaches JACK, the MIDI port gets
+// nothing.
+TEST(VlmtoolPlay, TheSynthIsTheDefaultAndCanBeNamed) {
+  if (!gmSoundFontPresent()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  JackServer server(48000, 256);
+  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  std::vector<Note> notes;
+  for (int beat = 1; beat <= 4; ++beat) notes.push_back({beat, 60 + beat});
+  const std::string song = writeMidiFile(notes);
+  for (const char* choice : {"", " --device synth"}) {
+    SCOPED_TRACE(choice);
+    Receiver midi(server);
+    AudioReceiver audio(server);
+    ASSERT_TRUE(midi.ready() && audio.ready());
+    ASSERT_GT(outputIndex(runAndRead(std::string(VLMTOOL_PATH) + " devices"), "JACK: vlmrecv:in"), 0);
+    const std::string command = std::string(VLMTOOL_PATH) + " play " + song + choice + " --seconds 30";
+    std::FILE* play = popen(command.c_str(), "r");
+    ASSERT_NE(play, nullptr);
+    bool connected = false;
+    for (int i = 0; i < 300 && !connected; ++i) {
+      connected = audio.listenTo("Velmora GM Synth");
+      if (!connected) usleep(10000);
+    }
+    EXPECT_EQ(pclose(play), 0);
+    EXPECT_TRUE(connected) << "the synthesizer's audio client appeared";
+    EXPECT_GT(audio.peak(), 0.01f) << "the notes were heard (silence is 0)";
+    EXPECT_TRUE(midi.events().empty()) << "nothing went to the JACK MIDI port";
+  }
+  unlink(song.c_str());
 }
 
 std::vector<std::int16_t> readWav(const std::string& path, std::vector<char>* raw) {
