@@ -62,8 +62,11 @@ void printPatterns() {
     for (int t = 0; t < TRACKS_PER_PATTERN; ++t) {
       const TrackRecord& r = trackRecord(p, t);
       if (!r.hasData) continue;
-      std::printf("    track %2d  %-10s  channel %-3s  port %c  %5d events  %s%s\n", t + 1,
-                  ("\"" + name(r.name) + "\"").c_str(), channelText(r.channel).c_str(), r.port ? 'B' : 'A',
+      std::string quoted = "\"";
+      quoted += name(r.name);
+      quoted += '"';
+      std::printf("    track %2d  %-10s  channel %-3s  port %c  %5d events  %s%s\n", t + 1, quoted.c_str(),
+                  channelText(r.channel).c_str(), r.port ? 'B' : 'A',
                   eventCount(r), lengthText(trackEndTick(r)).c_str(), r.mute ? "  muted" : "");
     }
   }
