@@ -26,7 +26,8 @@ void printList(const char* heading, FarPtr table, int count, int recordSize) {
 }  // namespace
 
 const CommandHelp devicesHelp = {
-    "devices", "", 0, 0,
+    "devices", "list the MIDI output and input devices",
+    "", 0, 0,
     "Lists the MIDI output and input devices as the MIDI setup shows them, one 'number: name' a\n"
     "line; entry 0 is \"No device\". play, record and the setup take a device by its number or name.\n"
     "The line after the outputs names the one play takes without --device.",

@@ -203,7 +203,8 @@ void dumpSong(Json& json) {
 }  // namespace
 
 const CommandHelp dumpHelp = {
-    "dump", "FILE.sng", 1, 1,
+    "dump", "print a song file as JSON, for scripts",
+    "FILE.sng", 1, 1,
     "Prints what the song file holds as one JSON object on standard output, for scripts: the song's\n"
     "settings, every pattern with its tracks and their events, the arrangement, the tempo and\n"
     "signature tracks. 'vlmtool info' gives the same in a form to read.",

@@ -9,7 +9,8 @@
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp exportHelp = {
-    "export", "IN.sng OUT.mid", 2, 2,
+    "export", "write a pattern as a Standard MIDI File",
+    "IN.sng OUT.mid", 2, 2,
     "Writes one pattern of the song file IN.sng as the Standard MIDI File OUT.mid: format 0 for a\n"
     "pattern of one track, format 1 (a tempo track, then one chunk a track) otherwise, with the\n"
     "song's tempo and signatures.",

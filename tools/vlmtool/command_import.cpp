@@ -12,7 +12,8 @@
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp importHelp = {
-    "import", "IN.mid OUT.sng", 2, 2,
+    "import", "import a Standard MIDI File into a song file",
+    "IN.mid OUT.sng", 2, 2,
     "Reads the Standard MIDI File IN.mid (format 0 or 1, .mid or .kar) into a new song and saves it\n"
     "as OUT.sng. Each track of the file fills the next free track from track 1 of the pattern on;\n"
     "after track 24 the tracks go on in the following patterns. Tempo and time signature events go\n"

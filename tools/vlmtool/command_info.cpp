@@ -145,7 +145,8 @@ void printPlacement() {
 }  // namespace
 
 const CommandHelp infoHelp = {
-    "info", "FILE", 1, 1,
+    "info", "describe what a song or MIDI file holds",
+    "FILE", 1, 1,
     "Describes a song file, or a Standard MIDI File as its import places it, in a form to read: the\n"
     "patterns that hold data with their tracks (name, channel, port, events, length in bars), the\n"
     "arrangement, the tempo and signature tracks, and the length in bars and minutes:seconds.\n"

@@ -19,6 +19,7 @@ struct OptionHelp {
 
 struct CommandHelp {
   const char* name;      // "import"
+  const char* brief;     // a few words, for vlmtool --help
   const char* operands;  // "IN.mid OUT.sng"
   int minOperands;
   int maxOperands;       // -1: any number

@@ -4,7 +4,8 @@
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp newHelp = {
-    "new", "OUT.sng", 1, 1,
+    "new", "write a new, empty song",
+    "OUT.sng", 1, 1,
     "Writes a new, empty song (the state Clear Song leaves) as the song file OUT.sng.",
     {},
     true,

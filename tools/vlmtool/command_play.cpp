@@ -54,11 +54,14 @@ void showPosition(Tick position, Tick end) {
 }  // namespace
 
 const CommandHelp playHelp = {
-    "play", "FILE", 1, 1,
+    "play", "play a song or MIDI file on a MIDI output",
+    "FILE", 1, 1,
     "Plays a song file, or a Standard MIDI File imported into a new song, on a MIDI output device in\n"
     "real time, from the start position until the song ends, an arrangement entry marked stop, the\n"
     "time given or Ctrl+C. On a terminal the position is shown as it plays. At the end every note\n"
-    "and the pedal are released (also after Ctrl+C, kill or a closed terminal).",
+    "and the pedal are released (also after Ctrl+C, kill or a closed terminal). A MIDI file of more\n"
+    "than 24 tracks plays whole: the tracks its import puts in the following patterns are merged\n"
+    "into the first pattern's (not with --pattern).",
     playbackOptionHelp({
         {"--device", "D", "the output: its number in 'vlmtool devices' or (a unique part of) its name, e.g. synth "
                           "(default: the built-in GM synth, else device 1)"},

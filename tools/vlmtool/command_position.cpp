@@ -37,7 +37,8 @@ bool parseNumber(const char* text, long& value) {
 }  // namespace
 
 const CommandHelp positionHelp = {
-    "position", "TICK...", 1, -1,
+    "position", "show the position and time display of ticks",
+    "TICK...", 1, -1,
     "For each tick (0 to 1044480, also in hex as 0x...), prints the tick, the position display\n"
     "(bar, beat, note value, tick) and the time display (minutes:seconds), separated by tabs, as the\n"
     "transport shows them: for the new song (4/4, 120 beats per minute), or for the song given.",

@@ -143,7 +143,8 @@ int countEvents(const TrackRecord& t) {
 }  // namespace
 
 const CommandHelp recordHelp = {
-    "record", "FILE", 1, 1,
+    "record", "record from a MIDI input into a song file",
+    "FILE", 1, 1,
     "Records from a MIDI input into a track of the song file FILE (a new song when it does not exist\n"
     "yet), in real time, and saves the song when the recording ends: after --seconds, at Ctrl+C (or\n"
     "kill, or a closed terminal), at the punch-out of --punch, or when the recording memory is full.\n"

@@ -199,11 +199,13 @@ class Renderer {
 }  // namespace
 
 const CommandHelp renderHelp = {
-    "render", "FILE OUT.wav", 2, 2,
+    "render", "render a song or MIDI file into a WAV file",
+    "FILE OUT.wav", 2, 2,
     "Plays a song file, or a Standard MIDI File imported into a new song, through the built-in\n"
     "General MIDI synthesizer into OUT.wav (44.1 kHz, 16-bit stereo), faster than real time and the\n"
     "same on every run. It renders to the song's end and a short tail after it. An existing OUT.wav\n"
-    "is replaced only with --yes.",
+    "is replaced only with --yes. A MIDI file of more than 24 tracks is rendered whole, as play\n"
+    "plays it. On a terminal a bar shows the progress.",
     playbackOptionHelp({
         {"--soundfont", "SF2", "the SoundFont to play with (default: the system's General MIDI SoundFont)"},
     }),

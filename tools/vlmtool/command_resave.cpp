@@ -3,7 +3,8 @@
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp resaveHelp = {
-    "resave", "IN.sng OUT.sng", 2, 2,
+    "resave", "load a song file and save it again",
+    "IN.sng OUT.sng", 2, 2,
     "Loads the song file IN.sng and saves it as OUT.sng (the same bytes for a file this system wrote).",
     {},
     true,

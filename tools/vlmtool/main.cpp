@@ -21,12 +21,7 @@ const VlmtoolCommand* findCommand(const char* name) {
 
 void printOverview(std::FILE* to) {
   std::fputs("Usage: vlmtool COMMAND [OPTIONS] [FILES]\n\nCommands:\n", to);
-  for (const VlmtoolCommand& c : COMMANDS) {
-    const char* summary = c.help.summary;
-    const char* end = std::strpbrk(summary, ".\n");
-    std::fprintf(to, "  %-10s %.*s\n", c.help.name, static_cast<int>(end ? end - summary : std::strlen(summary)),
-                 summary);
-  }
+  for (const VlmtoolCommand& c : COMMANDS) std::fprintf(to, "  %-10s %s\n", c.help.name, c.help.brief);
   std::fputs("\n  vlmtool help COMMAND   what a command does, its options and an example\n"
              "  vlmtool --help         this text\n"
              "  vlmtool --version      the version\n",
