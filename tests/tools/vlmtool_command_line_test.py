@@ -365,8 +365,11 @@ class Progress(Case):
 def private_tmpfs(directory, size):
     """The command that runs the rest of a command line with a tmpfs of `size` bytes mounted on
     `directory`, in a mount namespace of its own (nothing is left mounted), or None."""
-    probe = subprocess.run(["unshare", "-r", "-m", "sh", "-c", f"mount -t tmpfs -o size={size} none {directory}"],
-                           capture_output=True)
+    try:
+        probe = subprocess.run(["unshare", "-r", "-m", "sh", "-c", f"mount -t tmpfs -o size={size} none {directory}"],
+                               capture_output=True)
+    except OSError:
+        return None
     if probe.returncode != 0:
         return None
     return ["unshare", "-r", "-m", "sh", "-c", f'mount -t tmpfs -o size={size} none {directory} && exec "$@"', "sh"]
@@ -379,9 +382,19 @@ class FullDisk(Case):
         disk = self.path("disk")
         os.mkdir(disk)
         runner = private_tmpfs(disk, 64 * 1024)
+        limit, reason = None, "No space left on device"
         if runner is None:
-            self.skipTest("no mount namespace for a small tmpfs here")
+            # No namespace for a tmpfs here: a file size limit refuses the rest of a file part way
+            # just as well (the old files and the filler are smaller than it).
+            import resource
+            import signal
+
+            def limit():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (24 * 1024, resource.RLIM_INFINITY))
+            runner, reason = [], "File too large"
         big = midi_file(self.path("big.mid"), tracks=16, notes=400)  # a song file of about 80 KiB
+        self.check(run("import", big, self.path("big.sng")), 0)
         script = f"""
 set -u
 cd {disk}
@@ -389,8 +402,7 @@ printf 'the old song' > OLD.SNG
 printf 'the old tune' > OLD.MID
 printf 'the old render' > OLD.WAV
 {VLMTOOL} import --yes {big} OLD.SNG; echo "import=$?"
-{VLMTOOL} import {big} {self.path('big.sng')} >/dev/null 2>&1
-head -c 32768 /dev/zero > FILLER
+head -c 32768 /dev/zero > FILLER 2>/dev/null
 {VLMTOOL} export --yes {self.path('big.sng')} OLD.MID; echo "export=$?"
 {VLMTOOL} render --yes --seconds 2 {big} OLD.WAV; echo "render=$?"
 for f in SNG:song MID:tune WAV:render; do
@@ -399,16 +411,16 @@ done
 ls -a
 """
         result = subprocess.run(runner + ["sh", "-c", script], capture_output=True, text=True, errors="replace",
-                                timeout=120)
+                                timeout=120, preexec_fn=limit)
         out = result.stdout.splitlines()
         self.assertIn("import=1", out, result.stderr)
         self.assertIn("export=1", out, result.stderr)
-        self.assertIn("vlmtool: OLD.SNG: No space left on device", result.stderr)
-        self.assertIn("vlmtool: OLD.MID: No space left on device", result.stderr)
+        self.assertIn(f"vlmtool: OLD.SNG: {reason}", result.stderr)
+        self.assertIn(f"vlmtool: OLD.MID: {reason}", result.stderr)
         self.assertIn("vlmtool: Can't save! File write error!", result.stderr)  # the program's own message first
         if os.path.exists(SOUNDFONT):
             self.assertIn("render=1", out, result.stderr)
-            self.assertIn("vlmtool: OLD.WAV: No space left on device", result.stderr)
+            self.assertIn(f"vlmtool: OLD.WAV: {reason}", result.stderr)
         for name in ("OLD.SNG", "OLD.MID", "OLD.WAV"):
             self.assertIn(name + " kept", out)
         self.assertEqual(sorted(line for line in out if line.startswith(".") or line.isupper()),
