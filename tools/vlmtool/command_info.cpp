@@ -38,14 +38,6 @@ std::string lengthText(Tick end) {
   return std::to_string(bars) + (bars == 1 ? " bar, " : " bars, ") + trimmed(formatClock(end));
 }
 
-int eventCount(const TrackRecord& t) {
-  int n = 0;
-  FarPtr e = t.firstEvent;
-  if (!isChainEnd(e) && !isEventKind(getKind(e))) e = nextEvent(e);
-  for (; !isChainEnd(e); e = nextEvent(e)) ++n;
-  return n;
-}
-
 std::string channelText(int channel) { return channel >= 16 ? "own" : std::to_string(channel + 1); }
 
 void printPatterns() {
@@ -67,7 +59,7 @@ void printPatterns() {
       quoted += '"';
       std::printf("    track %2d  %-10s  channel %-3s  port %c  %5d events  %s%s\n", t + 1, quoted.c_str(),
                   channelText(r.channel).c_str(), r.port ? 'B' : 'A',
-                  eventCount(r), lengthText(trackEndTick(r)).c_str(), r.mute ? "  muted" : "");
+                  trackEventCount(r), lengthText(trackEndTick(r)).c_str(), r.mute ? "  muted" : "");
     }
   }
   if (!any) std::puts("  none holds data");

@@ -30,7 +30,7 @@ int valueCount(const OptionHelp& o) {
   return n;
 }
 
-std::vector<std::string> noValues;
+const std::vector<std::string> noValues;
 
 }  // namespace
 

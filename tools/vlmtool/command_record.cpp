@@ -18,7 +18,6 @@
 
 #include "model/engine_state.h"
 #include "files/song_file.h"
-#include "model/chain_walk.h"
 #include "model/transport.h"
 #include "platform/multimedia/posted_messages.h"
 #include "platform/windowing/console_backend.h"
@@ -131,14 +130,6 @@ void drainPostedMessages() {
   while (takePostedMessage(m)) handleEngineMessage(m);
 }
 
-int countEvents(const TrackRecord& t) {
-  if (!t.hasData) return 0;
-  int n = 0;
-  FarPtr e = t.firstEvent;
-  if (!isChainEnd(e) && !isEventKind(getKind(e))) e = nextEvent(e);
-  for (; !isChainEnd(e); e = nextEvent(e)) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -247,7 +238,7 @@ int recordRun(const CommandLine& line) {
   transportStopEngine(true);  // takes the recording over unless the poll did
   drainPostedMessages();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-  std::printf("Recorded %d events into pattern %d track %d\n", countEvents(trackRecord(pattern, s.currentTrack)),
+  std::printf("Recorded %d events into pattern %d track %d\n", trackEventCount(trackRecord(pattern, s.currentTrack)),
               pattern + 1, o.track);
 
   int status = 0;

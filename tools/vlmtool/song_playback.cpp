@@ -45,6 +45,15 @@ Tick trackEndTick(const TrackRecord& track) {
   return static_cast<Tick>(getTime(last)) + track.delay + 1;
 }
 
+int trackEventCount(const TrackRecord& track) {
+  if (!track.hasData) return 0;
+  int n = 0;
+  FarPtr e = track.firstEvent;
+  if (!isChainEnd(e) && !isEventKind(getKind(e))) e = nextEvent(e);
+  for (; !isChainEnd(e); e = nextEvent(e)) ++n;
+  return n;
+}
+
 bool patternHoldsData(int pattern) {
   for (int t = 0; t < TRACKS_PER_PATTERN; ++t)
     if (trackRecord(pattern, t).hasData) return true;

@@ -42,6 +42,9 @@ bool loadPlaybackSong(const PlaybackOptions& options, bool gather = true);
 // without data or with a loop (it never ends).
 struct TrackRecord;
 Tick trackEndTick(const TrackRecord& track);
+// The events of a track (system exclusive and text counted once, not by their slots); 0 for a
+// track without data.
+int trackEventCount(const TrackRecord& track);
 // The latest trackEndTick of the pattern's tracks; -1 when none ends.
 Tick patternEndTick(int pattern);
 bool patternHoldsData(int pattern);
