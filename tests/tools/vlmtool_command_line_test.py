@@ -203,6 +203,13 @@ class Paths(Case):
                     self.assertNotIn("Velmora", result.stderr)
         self.assertEqual(read(self.readonly_file), before)
         self.assertEqual(os.listdir(self.locked), [])
+        # record finds out before it records, so that nothing played is lost.
+        for out, reason in rows[:3:2]:
+            with self.subTest(writer="record", out=out):
+                folder = os.path.dirname(out) + "/"
+                result = run("record", out, "--seconds", "1", user=self.user)
+                self.check(result, 1, f"vlmtool: {folder}: {reason}\n")
+                self.assertNotIn("Recording", result.stdout)
 
     def test_a_bad_soundfont_is_named_and_nothing_else_reaches_the_terminal(self):
         bad = self.path("bad.sf2")

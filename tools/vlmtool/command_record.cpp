@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -161,6 +162,13 @@ int recordRun(const CommandLine& line) {
   struct stat info {};
   const bool existing = stat(o.file.c_str(), &info) == 0;
   if (existing && !inputFileOpens(o.file)) return 1;
+  // A recording that could not be saved would be lost: the folder must take the new file.
+  const std::size_t slash = o.file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : o.file.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "vlmtool: %s: %s\n", folder.c_str(), std::strerror(errno));
+    return 1;
+  }
 
   if (startEngine([&o] {
         EngineState& s = engineState();
