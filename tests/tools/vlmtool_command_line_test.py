@@ -3,7 +3,7 @@
 for every file that cannot be opened or created, the --yes rule, and writes that fail part way
 (a full disk, /dev/full) leaving the file that was there byte for byte.
 
-Usage: vlmtool_command_line_test.py VLMTOOL FIXTURE_DIR
+Usage: vlmtool_command_line_test.py VLMTOOL FIXTURE_DIR [TEST_CLASS...]
 """
 import os
 import shutil
@@ -454,4 +454,4 @@ ls -a
 
 if __name__ == "__main__":
     VLMTOOL, FIXTURES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
