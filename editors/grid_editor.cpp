@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,32 +114,24 @@ void drawKeyboard(const GridGeometry& g) {
   DrawContext& d = *dc();
   const Rect strip = rectOf(g.gridLeft, g.keyTop, g.splitX + 1, g.gridTop);
   d.setClipRect(strip);
-  d.fillRect(strip, BRUSH_GREY);
   const int sw = g.semitoneWidth;
   const int stripHeight = g.gridTop - g.keyTop;
   // White keys: where each starts within the octave and how wide it is, in half semitones.
   static constexpr int WHITE_START[7] = {0, 3, 7, 10, 13, 17, 21};
-  static constexpr int WHITE_WIDTH[7] = {3, 4, 3, 3, 4, 4, 3};
   static constexpr int BLACK[5] = {1, 3, 6, 8, 10};
   const int firstOctave = lowestPitch / 12 - 1;
   const int lastOctave = (lowestPitch + g.visibleSemitones) / 12 + 1;
-  const PenId oldPen = d.selectPen(PEN_BLACK);
-  const BrushId oldBrush = d.selectBrush(BRUSH_WHITE);
+  // White keys as white areas with a black line between neighbours, black keys over them.
+  d.fillRect(strip, BRUSH_WHITE);
   for (int octave = firstOctave; octave <= lastOctave; ++octave) {
     const int base = g.gridLeft + (octave * 12 - lowestPitch) * sw;
     for (int k = 0; k < 7; ++k) {
       const int l = base + WHITE_START[k] * sw / 2;
-      const int r = base + (WHITE_START[k] + WHITE_WIDTH[k]) * sw / 2 + 1;
-      d.rectangle(rectOf(l, g.keyTop, r, g.gridTop));
+      d.fillRect(rectOf(l, g.keyTop, l + 1, g.gridTop), BRUSH_BLACK);
     }
+    for (int k : BLACK) d.fillRect(rectOf(base + k * sw, g.keyTop, base + (k + 1) * sw, g.keyTop + stripHeight * 2 / 3), BRUSH_BLACK);
   }
-  d.selectBrush(BRUSH_BLACK);
-  for (int octave = firstOctave; octave <= lastOctave; ++octave) {
-    const int base = g.gridLeft + (octave * 12 - lowestPitch) * sw;
-    for (int k : BLACK) d.rectangle(rectOf(base + k * sw, g.keyTop, base + (k + 1) * sw + 1, g.keyTop + stripHeight * 2 / 3));
-  }
-  d.selectBrush(oldBrush);
-  d.selectPen(oldPen);
+  d.fillRect(rectOf(strip.left, g.gridTop - 1, strip.right, g.gridTop), BRUSH_BLACK);
   // The octave names over every C.
   const int oldFont = selectFont(d, FONT_TINY);
   const Colour oldColour = d.setTextColour(rgb(255, 0, 0));
@@ -208,14 +201,17 @@ void drawTimeLines(const GridGeometry& g) {
       if (!isBeat && !groove) continue;
       const int y = yOfTick(g, t - entryOffset);
       if (y < g.gridTop || y >= g.gridBottom || y - lastY <= gap) continue;
-      d.selectPen(isBeat ? PEN_DOTTED : PEN_LIGHT_GREY);
-      hLine(d, x1, x2, y);
+      if (isBeat) {
+        d.selectPen(PEN_DOTTED);
+        hLine(d, x1, x2, y);
+      } else {
+        d.fillRect(rectOf(x1, y, x2, y + 1), BRUSH_LIGHT_GREY);
+      }
       lastY = y;
     }
     const int y = yOfTick(g, bar - entryOffset);
     if (y >= g.gridTop && y < g.gridBottom) {
-      d.selectPen(PEN_BLACK);
-      hLine(d, x1, x2, y);
+      d.fillRect(rectOf(x1, y, x2, y + 1), BRUSH_BLACK);
     }
     const int yEnd = yOfTick(g, barEnd - entryOffset);
     if (yEnd - y > textHeight && yEnd > g.gridTop + textHeight) {
@@ -234,48 +230,110 @@ void drawTimeLines(const GridGeometry& g) {
   selectFont(d, oldFont);
 }
 
+// A forward walk over the events of a chain reading the slot bytes in place: the drawing's inner
+// loop, where a call per field would cost more than the drawing.
+struct SlotWalk {
+  FarPtr slot;
+  const std::uint8_t* bytes;
+  explicit SlotWalk(FarPtr first) : slot(first), bytes(farToHost(first)) { settle(); }
+  bool more() const { return bytes[5] != END && bytes[5] != LINK_NEXT; }
+  std::uint8_t kind() const { return bytes[5]; }
+  Tick time() const { return static_cast<Tick>(bytes[2] | bytes[3] << 8 | (bytes[4] & 0x0F) << 16); }
+  void next() {
+    step();
+    settle();
+  }
+
+ private:
+  void step() {
+    slot += SLOT_SIZE;
+    bytes += SLOT_SIZE;
+  }
+  // Crosses links and skips the continuation slots of multi-slot events.
+  void settle() {
+    for (;;) {
+      const std::uint8_t k = bytes[5];
+      if (k == LINK_NEXT) {
+        const FarPtr target = loadFar(bytes);
+        if (target == 0) return;
+        slot = target + FIRST_EVENT_OFFSET;
+        bytes = farToHost(slot);
+        continue;
+      }
+      if (k == END || isEventKind(k)) return;
+      step();
+    }
+  }
+};
+
+// One note as the grid shows it: a bar from its start row to its note-off row (to the bottom
+// without note-off), black when selected, with its velocity as a white line down the middle.
+void drawNote(const GridGeometry& g, FarPtr on, FarPtr off) {
+  DrawContext& d = *dc();
+  const int minHeight = std::max(unitH / 8, 1);
+  const int sw = g.semitoneWidth;
+  int y2 = g.gridBottom;
+  bool selected = false;
+  if (off != 0) {
+    if (static_cast<Tick>(getTime(off)) < firstVisibleTick - positionOffset) return;
+    y2 = std::min(yOfTick(g, static_cast<Tick>(getTime(off))), g.gridBottom);
+    selected = (farToHost(off)[4] & MARK_SELECTED) != 0;
+  }
+  const int y1 = std::max(yOfTick(g, static_cast<Tick>(getTime(on))), g.gridTop);
+  const int bottom = std::min(y1 + std::max(y2 - y1, minHeight), g.gridBottom);
+  if (bottom <= y1) return;
+  const int x = g.gridLeft + (getData1(on) - lowestPitch) * sw;
+  d.fillRect(rectOf(x + 1, y1, std::min(x + sw - 1, g.splitX + 1), bottom), selected ? BRUSH_BLACK : BRUSH_GREY);
+  if (sw >= 5) {
+    const int v = std::max((bottom - y1) * getData2(on) / 128, 1);
+    const int lx = x + (sw - 3) / 2;
+    const int end = std::min(y1 + v, bottom - 1) + 1;
+    if (end > y1 + 1) d.fillRect(rectOf(lx, y1 + 1, lx + 1, end), BRUSH_WHITE);
+  }
+}
+
+// The notes from gridTimeZoom x 768 ticks before the first visible tick (so that long notes that
+// started earlier are found) to the last visible tick, paired with their note-offs in the same
+// walk: per kind and pitch the open note-ons form a stack, as findNoteOff nests them. Notes still
+// open at the last visible tick look for their note-off beyond it.
 void drawNotes(const GridGeometry& g) {
   if (editTrackFirst == 0) return;
-  DrawContext& d = *dc();
+  constexpr int DEPTH = 4;
+  static FarPtr open[16 * 128][DEPTH];
+  static std::uint8_t depth[16 * 128];
+  std::memset(depth, 0, sizeof depth);
   const int zoom = timeZoom();
   const Tick first = firstVisibleTick - positionOffset;
   const Tick last = lastVisibleTick() - positionOffset;
   const Tick from = std::max<Tick>(first - zoom * 768, 0);
-  const int minHeight = std::max(unitH / 8, 1);
-  const int sw = g.semitoneWidth;
   const int highest = lowestPitch + g.visibleSemitones;
-  const PenId oldPen = d.selectPen(PEN_WHITE);
-  for (FarPtr e = seekTime(editTrackFirst, static_cast<std::uint32_t>(from));
-       !isChainEnd(e) && static_cast<Tick>(getTime(e)) <= last; e = nextEvent(e)) {
-    if (!isSoundingNoteOn(e)) continue;
-    const int pitch = getData1(e);
+  for (SlotWalk w(seekTime(editTrackFirst, static_cast<std::uint32_t>(from))); w.more() && w.time() <= last; w.next()) {
+    const std::uint8_t kind = w.kind();
+    if (kind < 0x80 || kind > 0x9F) continue;
+    const int pitch = w.bytes[0] & 0x7F;
     if (pitch < lowestPitch || pitch >= highest) continue;
-    int open = 0;
-    const FarPtr off = findNoteOff(e, open);
-    const Tick onTime = static_cast<Tick>(getTime(e));
-    int y2 = g.gridBottom;
-    bool selected = false;
-    if (open == 0) {
-      const Tick offTime = static_cast<Tick>(getTime(off));
-      if (offTime < first) continue;
-      y2 = std::min(yOfTick(g, offTime), g.gridBottom);
-      selected = (farToHost(off)[4] & MARK_SELECTED) != 0;
-    }
-    const int rawY1 = yOfTick(g, onTime);
-    const int y1 = std::max(rawY1, g.gridTop);
-    const int bottom = std::min(y1 + std::max(y2 - y1, minHeight), g.gridBottom);
-    if (bottom <= y1) continue;
-    const int x = g.gridLeft + (pitch - lowestPitch) * sw;
-    d.fillRect(rectOf(x + 1, y1, std::min(x + sw - 1, g.splitX + 1), bottom), selected ? BRUSH_BLACK : BRUSH_GREY);
-    if (sw >= 5) {
-      const int lengthPx = bottom - y1;
-      const int v = std::max(lengthPx * getData2(e) / 128, 1);
-      const int lx = x + (sw - 3) / 2;
-      const DrawPoint points[2] = {{lx, y1 + 1}, {lx, std::min(y1 + v, bottom - 1) + 1}};
-      if (points[1].y > points[0].y) d.polyline(points);
+    const int key = (kind & 0x0F) * 128 + pitch;
+    const FarPtr e = w.slot;
+    if (kind >= 0x90 && (w.bytes[1] & 0x7F) != 0) {
+      if (depth[key] < DEPTH) {
+        open[key][depth[key]++] = e;
+      } else {
+        int unpaired = 0;
+        const FarPtr off = findNoteOff(e, unpaired);
+        drawNote(g, e, unpaired == 0 ? off : 0);
+      }
+    } else if (depth[key] > 0) {
+      drawNote(g, open[key][--depth[key]], e);
     }
   }
-  d.selectPen(oldPen);
+  for (int key = 0; key < 16 * 128; ++key) {
+    while (depth[key] > 0) {
+      const FarPtr on = open[key][--depth[key]];
+      int unpaired = 0;
+      const FarPtr off = findNoteOff(on, unpaired);
+      drawNote(g, on, unpaired == 0 ? off : 0);
+    }
+  }
 }
 
 std::string laneName(int lane) {
@@ -352,8 +410,10 @@ void drawLane(const GridGeometry& g) {
   const int width = g.laneRight - g.laneLeft;
   const int height = std::max(unitH / 8, 1);
   const bool centred = lane == -1 || lane >= 0;
-  for (FarPtr e = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)));
-       !isChainEnd(e) && static_cast<Tick>(getTime(e)) <= last; e = nextEvent(e)) {
+  for (SlotWalk w(seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)))); w.more() && w.time() <= last;
+       w.next()) {
+    if (w.kind() < 0x90 || w.kind() > 0xEF) continue;
+    const FarPtr e = w.slot;
     int value = 0;
     if (!laneValue(e, lane, value)) continue;
     bool selected = false;
@@ -443,8 +503,7 @@ void drawModeFields() {
 
 void drawWholeArea() {
   if (dc() == nullptr) return;
-  const GridGeometry g = gridGeometry();
-  dc()->fillRect(rectOf(g.gridLeft, g.areaTop, g.gridLeft + g.gridWidth, g.gridBottom), BRUSH_WHITE);
+  // The row, the strip, the grid and the lane cover field 1002 between them.
   drawListRow();
   drawModeFields();
   drawGridBody();

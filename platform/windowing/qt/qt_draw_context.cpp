@@ -54,21 +54,28 @@ QPen QtDrawContext::penOf(PenId pen) const {
   return p;
 }
 
-QBrush QtDrawContext::brushOf(BrushId brush) const {
+QColor QtDrawContext::brushColour(BrushId brush) const {
+  static const QColor white(255, 255, 255), lightGrey(192, 192, 192), grey(128, 128, 128), darkGrey(64, 64, 64),
+      black(0, 0, 0), yellow(255, 255, 0), orange(255, 128, 0), red(255, 0, 0), green(0, 128, 64);
   switch (brush) {
-    case BRUSH_WHITE: return QBrush(Qt::white);
-    case BRUSH_LIGHT_GREY: return QBrush(QColor(192, 192, 192));
-    case BRUSH_GREY: return QBrush(QColor(128, 128, 128));
-    case BRUSH_DARK_GREY: return QBrush(QColor(64, 64, 64));
-    case BRUSH_BLACK: return QBrush(Qt::black);
-    case BRUSH_NONE: return QBrush(Qt::NoBrush);
-    case BRUSH_YELLOW: return QBrush(QColor(255, 255, 0));
-    case BRUSH_ORANGE: return QBrush(QColor(255, 128, 0));
-    case BRUSH_RED: return QBrush(QColor(255, 0, 0));
-    case BRUSH_GREEN: return QBrush(QColor(0, 128, 64));
-    case BRUSH_WINDOW: return QBrush(resources_.windowColour);
+    case BRUSH_WHITE: return white;
+    case BRUSH_LIGHT_GREY: return lightGrey;
+    case BRUSH_GREY: return grey;
+    case BRUSH_DARK_GREY: return darkGrey;
+    case BRUSH_BLACK: return black;
+    case BRUSH_NONE: return {};
+    case BRUSH_YELLOW: return yellow;
+    case BRUSH_ORANGE: return orange;
+    case BRUSH_RED: return red;
+    case BRUSH_GREEN: return green;
+    case BRUSH_WINDOW: return resources_.windowColour;
   }
-  return QBrush(Qt::NoBrush);
+  return {};
+}
+
+QBrush QtDrawContext::brushOf(BrushId brush) const {
+  const QColor c = brushColour(brush);
+  return c.isValid() ? QBrush(c) : QBrush(Qt::NoBrush);
 }
 
 // Measured for the device drawn on: a font given in points has as many pixels as that device's
@@ -192,7 +199,8 @@ void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool v
 
 void QtDrawContext::rectangle(const Rect& r) {
   if (!painter_) return;
-  if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushOf(brush_));
+  // A solid colour takes the painter's fast fill (no brush is built per call).
+  if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush_));
   if (pen_ != PEN_NONE) {
     painter_->save();
     painter_->setBrush(Qt::NoBrush);
@@ -202,7 +210,7 @@ void QtDrawContext::rectangle(const Rect& r) {
 }
 
 void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
-  if (painter_ && brush != BRUSH_NONE) painter_->fillRect(fillArea(r), brushOf(brush));
+  if (painter_ && brush != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush));
 }
 
 void QtDrawContext::invertRect(const Rect& r) {

@@ -60,6 +60,7 @@ class QtDrawContext : public DrawContext {
   static QColor toQColor(Colour c);
 
  private:
+  QColor brushColour(BrushId brush) const;  // invalid for BRUSH_NONE
   QBrush brushOf(BrushId brush) const;
   QPen penOf(PenId pen) const;
   const QFont& font() const;
