@@ -1373,8 +1373,8 @@ void quantizeSelection(bool quantize) {
     if (quantize) prepareQuantize(value);
     for (FarPtr e : notes) {
       firstChanged = std::min<Tick>(firstChanged, static_cast<Tick>(getTime(e)));
-      unquantizeNote(e);
-      if (quantize) quantizeNote(e, value);
+      unquantizeNote(editTrackFirst, e);
+      if (quantize) quantizeNote(editTrackFirst, e, value);
       firstChanged = std::min<Tick>(firstChanged, static_cast<Tick>(getTime(e)));
     }
     const FarPtr sortFrom = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(firstChanged - 256, 0)));
