@@ -221,6 +221,41 @@ class Paths(Case):
         self.assertEqual((result.returncode, result.stderr), (1, f"vlmtool: {self.missing}: No such file or directory\n"))
 
 
+class Devices(Case):
+    """Devices by number or name, with no JACK server and no sound server to be found."""
+
+    def run_without_audio(self, *args):
+        config = self.path("asound.conf")
+        open(config, "w").close()  # ALSA without a device
+        env = {**os.environ, "JACK_DEFAULT_SERVER": "vlm_no_server", "XDG_RUNTIME_DIR": self.dir,
+               "PULSE_SERVER": "unix:" + self.path("none"), "PIPEWIRE_REMOTE": self.path("none"),
+               "ALSA_CONFIG_PATH": config, "JACK_NO_START_SERVER": "1"}
+        return subprocess.run([VLMTOOL, *args], capture_output=True, text=True, timeout=60, env=env)
+
+    def test_devices_by_number_or_name_and_a_synth_without_audio(self):
+        midi = midi_file(self.path("tune.mid"))
+        listing = self.run_without_audio("devices").stdout
+        if "Built-in GM Synth" not in listing:
+            self.skipTest("no built-in synthesizer listed (no SoundFont)")
+        outputs = listing.split("Input devices:")[0].splitlines()
+        synth = next(line.split(":")[0] for line in outputs if line.endswith(": Built-in GM Synth"))
+        last = len([line for line in outputs if line[:1].isdigit()]) - 1
+        self.assertIn(f"Default output of play: {synth} (Built-in GM Synth)", listing)
+        cannot = f"vlmtool: output {synth} (Built-in GM Synth) cannot be opened: no audio output"
+        rows = [(["--device", "nothing-like-it"], 2, "vlmtool: --device nothing-like-it: no device has that name"),
+                (["--device", "99"], 2, f"vlmtool: --device 99: there is no such device (see vlmtool devices: 0 to {last})"),
+                (["--device", "0"], 2, 'vlmtool: --device 0 is "No device"'),
+                (["--device", "SYNTH"], 1, cannot),
+                (["--device", synth], 1, cannot),
+                ([], 1, cannot)]
+        for args, status, message in rows:
+            with self.subTest(args):
+                result = self.run_without_audio("play", midi, *args)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+
+
 class Replacing(Case):
     @unittest.skipUnless(os.path.exists(SOUNDFONT), "no General MIDI SoundFont installed")
     def test_render_replaces_an_existing_file_only_with_yes(self):
