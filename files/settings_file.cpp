@@ -106,7 +106,11 @@ bool readSettingsFile(const char* path, SettingsImage& image) {
   s.showRealTimeClock = read8();
   s.allowDoubleClicks = read8();
   s.rememberPaths = read8();
-  skipBytes(SETTINGS_ZERO_BYTES);
+  for (char* name : s.deviceNames) {
+    readBytes(name, SETTINGS_DEVICE_NAME_CHARS);
+    name[SETTINGS_DEVICE_NAME_CHARS - 1] = 0;
+  }
+  skipBytes(SETTINGS_ZERO_BYTES - 3 * SETTINGS_DEVICE_NAME_CHARS);
   readString(s.songLoadDir, SETTINGS_DIR_CHARS);
   readString(s.midiLoadDir, SETTINGS_DIR_CHARS);
   readString(s.songSaveDir, SETTINGS_DIR_CHARS);
@@ -151,8 +155,13 @@ bool writeSettingsFile(const char* path, const SettingsImage& s) {
   write8(s.showRealTimeClock);
   write8(s.allowDoubleClicks);
   write8(s.rememberPaths);
-  const std::uint8_t zeros[SETTINGS_ZERO_BYTES] = {};
-  writeBytes(zeros, SETTINGS_ZERO_BYTES);
+  for (const char* name : s.deviceNames) {
+    char padded[SETTINGS_DEVICE_NAME_CHARS] = {};
+    std::memcpy(padded, name, strnlen(name, SETTINGS_DEVICE_NAME_CHARS - 1));
+    writeBytes(padded, SETTINGS_DEVICE_NAME_CHARS);
+  }
+  const std::uint8_t zeros[SETTINGS_ZERO_BYTES - 3 * SETTINGS_DEVICE_NAME_CHARS] = {};
+  writeBytes(zeros, sizeof zeros);
   writeString(s.songLoadDir, SETTINGS_DIR_CHARS);
   writeString(s.midiLoadDir, SETTINGS_DIR_CHARS);
   writeString(s.songSaveDir, SETTINGS_DIR_CHARS);

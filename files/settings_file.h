@@ -11,7 +11,9 @@
 //           chaseEvents, resetOnStop, ccVolume (1 byte each)
 //   97      eight recent-file paths, most recent first, each zero-terminated (a missing one is a
 //           single zero)
-//        2  zoomProgram; 1 showRealTimeClock; 1 allowDoubleClicks; 1 rememberPaths; 195 zero
+//        2  zoomProgram; 1 showRealTimeClock; 1 allowDoubleClicks; 1 rememberPaths;
+//      195  the names of the devices chosen for port A, port B and the input, 32 bytes each
+//           (zero-padded; all zero in an older file), then 99 zero
 //           songLoadDir, midiLoadDir, songSaveDir, midiSaveDir, each zero-terminated
 //        4  file tag again (not read)
 //
@@ -26,7 +28,9 @@ constexpr std::uint32_t SETTINGS_FILE_TAG = 0x00C26A9E;
 constexpr const char* SETTINGS_FILE_NAME = "VELMORA.SET";
 constexpr int RECENT_ENTRY_CHARS = 90;   // eight entries in a 720-byte area
 constexpr int SETTINGS_DIR_CHARS = 160;  // each remembered directory
-constexpr int SETTINGS_ZERO_BYTES = 195;
+constexpr int SETTINGS_ZERO_BYTES = 195;       // the spare area, which keeps the device names
+constexpr int SETTINGS_DEVICE_NAME_CHARS = 32;  // as long as a name in the engine's device lists
+enum SettingsDevice { SETTINGS_DEVICE_A, SETTINGS_DEVICE_B, SETTINGS_DEVICE_IN };
 
 struct SettingsImage {
   std::int16_t deviceA = 0;
@@ -50,6 +54,9 @@ struct SettingsImage {
   std::uint8_t ccVolume = 7;
   char recentFiles[8][RECENT_ENTRY_CHARS] = {};  // most recent first; "" = none
   std::int16_t zoomProgram = -1;
+  // The names of the chosen devices ("" = not known): list indexes change from one start to the
+  // next on Linux, so start-up finds each device again by its name.
+  char deviceNames[3][SETTINGS_DEVICE_NAME_CHARS] = {};
   std::uint8_t showRealTimeClock = 0;
   std::uint8_t allowDoubleClicks = 1;
   std::uint8_t rememberPaths = 1;

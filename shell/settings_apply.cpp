@@ -1,7 +1,9 @@
 #include "shell/settings_apply.h"
 
 #include <cstring>
+#include <string>
 
+#include "engine/devices.h"
 #include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "files/midi_import.h"
@@ -14,6 +16,7 @@
 std::int16_t generalMidiFlags[2][16] = {};
 WindowPlacement rememberedWindow{0, 0, 640, 480};
 char recentFileArea[8][RECENT_ENTRY_CHARS] = {};
+char rememberedDeviceNames[3][SETTINGS_DEVICE_NAME_CHARS] = {};
 
 namespace {
 
@@ -74,6 +77,7 @@ SettingsImage startupSettings(int screenWidth, int screenHeight, const char* cur
 
 void applySettings(const SettingsImage& s) {
   copyEngineValues(s, engineState());
+  std::memcpy(rememberedDeviceNames, s.deviceNames, sizeof rememberedDeviceNames);
   std::memcpy(generalMidiFlags, s.gmFlags, sizeof generalMidiFlags);
   rememberedWindow = {s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
 
@@ -107,5 +111,19 @@ SettingsImage currentSettings(const WindowPlacement& window) {
   copyText(s.midiLoadDir, midiLoadDir, SETTINGS_DIR_CHARS);
   copyText(s.songSaveDir, songSaveDir, SETTINGS_DIR_CHARS);
   copyText(s.midiSaveDir, midiSaveDir, SETTINGS_DIR_CHARS);
+  const EngineState& e = engineState();
+  const struct {
+    FarPtr table;
+    int count, record, entry;
+  } chosen[3] = {{e.outNames, e.outNameCount, OUT_NAME_RECORD, e.deviceA},
+                 {e.outNames, e.outNameCount, OUT_NAME_RECORD, e.deviceB},
+                 {e.inNames, e.inNameCount, IN_NAME_RECORD, e.deviceIn}};
+  for (int d = SETTINGS_DEVICE_A; d <= SETTINGS_DEVICE_IN; ++d) {
+    const auto& c = chosen[d];
+    if (c.entry <= 0) continue;  // no device: no name
+    const std::string name(c.entry < c.count ? deviceEntryName(c.table, c.count, c.record, c.entry)
+                                             : std::string_view(rememberedDeviceNames[d]));
+    copyText(s.deviceNames[d], name.c_str(), SETTINGS_DEVICE_NAME_CHARS);
+  }
   return s;
 }

@@ -12,6 +12,9 @@ extern std::int16_t generalMidiFlags[2][16];
 
 // The main window's place as the settings file remembers it (applied at window creation).
 extern WindowPlacement rememberedWindow;
+// The device names the settings file remembered: written back at the close for a device that is
+// not listed this time (so a synthesizer switched off today is found again tomorrow).
+extern char rememberedDeviceNames[3][SETTINGS_DEVICE_NAME_CHARS];
 // The recent files read from the settings file, until the window's File menu holds them.
 extern char recentFileArea[8][RECENT_ENTRY_CHARS];
 
@@ -29,5 +32,6 @@ void applySettings(const SettingsImage& image);
 
 // The values as they stand now, for the close: the engine record, the preferences, the file
 // dialogs' remembered paths, the zoom program, the directories, `window` (the main window's
-// screen rectangle) and the recent files of the File menu.
+// screen rectangle), the recent files of the File menu, and the names of the chosen devices from
+// the engine's lists (the remembered name for a choice beyond them).
 SettingsImage currentSettings(const WindowPlacement& window);

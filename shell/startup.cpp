@@ -17,6 +17,7 @@
 #include "platform/windowing/windowing_backend.h"
 #include "shell/engine_link.h"
 #include "shell/program_state.h"
+#include "shell/device_entries.h"
 #include "shell/settings_apply.h"
 #include "shell/shell_window.h"
 #include "shell/single_instance.h"
@@ -88,7 +89,9 @@ int runVelmora(const StartOptions& options) {
   const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();
   const int engine = startEngine([&] {
     SettingsImage image = startupSettings(screen.width, screen.height, directory.c_str());
-    readSettingsFile(settingsPath, image);
+    const bool fromFile = readSettingsFile(settingsPath, image);
+    findRememberedDevices(image, fromFile, deviceEntryNames(DeviceDirection::Output),
+                          deviceEntryNames(DeviceDirection::Input));
     applySettings(image);
   });
   if (engine != 0) return 0;

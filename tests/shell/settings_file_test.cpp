@@ -77,6 +77,9 @@ class SettingsFile : public ::testing::Test {
     std::strcpy(s.midiLoadDir, "/midi/in/");
     std::strcpy(s.songSaveDir, "/music/save/");
     std::strcpy(s.midiSaveDir, "/midi/out/");
+    std::strcpy(s.deviceNames[SETTINGS_DEVICE_A], "JACK: synth-two:midi_in");
+    std::strcpy(s.deviceNames[SETTINGS_DEVICE_B], "Built-in GM Synth");
+    std::strcpy(s.deviceNames[SETTINGS_DEVICE_IN], "JACK: keyboard:out");
     return s;
   }
 
@@ -108,7 +111,12 @@ Bytes handMadeFile(const char* recent1, const char* recent2, int zoom) {
   for (int i = 2; i < 8; ++i) b.push_back(0);
   add16(b, zoom);                              // zoomProgram
   b.push_back(1); b.push_back(0); b.push_back(0);  // clock, double clicks, paths
-  b.insert(b.end(), 195, 0);
+  // The spare area: the three device names, 32 bytes each, zero-padded, then zeros.
+  for (const char* name : {"JACK: synth-two:midi_in", "Built-in GM Synth", "JACK: keyboard:out"}) {
+    b.insert(b.end(), name, name + std::strlen(name));
+    b.insert(b.end(), 32 - std::strlen(name), 0);
+  }
+  b.insert(b.end(), 195 - 96, 0);
   addText(b, "/music/load/");
   addText(b, "/midi/in/");
   addText(b, "/music/save/");
@@ -137,6 +145,33 @@ TEST_F(SettingsFile, ReadsBackEveryValueWritten) {
   EXPECT_EQ(read.zoomProgram, 3);
   EXPECT_EQ(read.windowLeft, -4);
   EXPECT_STREQ(read.midiSaveDir, "/midi/out/");
+}
+
+TEST_F(SettingsFile, DeviceNamesComeBackAndAnOlderFileHasNone) {
+  ASSERT_TRUE(writeSettingsFile(path.c_str(), sample()));
+  SettingsImage read;
+  ASSERT_TRUE(readSettingsFile(path.c_str(), read));
+  EXPECT_STREQ(read.deviceNames[SETTINGS_DEVICE_A], "JACK: synth-two:midi_in");
+  EXPECT_STREQ(read.deviceNames[SETTINGS_DEVICE_B], "Built-in GM Synth");
+  EXPECT_STREQ(read.deviceNames[SETTINGS_DEVICE_IN], "JACK: keyboard:out");
+
+  // The spare area all zero, as an older file has it: no names, every other value as before.
+  Bytes older = handMadeFile("/a/ONE.SNG", "/b/two.mid", 3);
+  const std::size_t spare = 97 + std::strlen("/a/ONE.SNG") + std::strlen("/b/two.mid") + 2 + 6 + 2 + 3;
+  std::fill_n(older.begin() + static_cast<long>(spare), 96, 0);
+  writeFile(older);
+  SettingsImage fromOlder = sample();
+  ASSERT_TRUE(readSettingsFile(path.c_str(), fromOlder));
+  for (const char* name : fromOlder.deviceNames) EXPECT_STREQ(name, "");
+  EXPECT_EQ(fromOlder.deviceA, 2);
+  EXPECT_STREQ(fromOlder.songLoadDir, "/music/load/");
+
+  // 32 characters without their zero stay inside the name: the last one gives way to it.
+  std::fill_n(older.begin() + static_cast<long>(spare), 32, 'x');
+  writeFile(older);
+  ASSERT_TRUE(readSettingsFile(path.c_str(), fromOlder));
+  EXPECT_EQ(std::string(fromOlder.deviceNames[SETTINGS_DEVICE_A]), std::string(31, 'x'));
+  EXPECT_STREQ(fromOlder.deviceNames[SETTINGS_DEVICE_B], "");
 }
 
 TEST_F(SettingsFile, APathLongerThanItsEntryIsCutAndTheRestStillLinesUp) {

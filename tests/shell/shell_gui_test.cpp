@@ -28,6 +28,7 @@
 
 #include "engine/engine_interface.h"
 #include "model/engine_state.h"
+#include "files/settings_file.h"
 #include "files/song_file.h"
 #include "model/name_tables.h"
 #include "model/song_records.h"
@@ -40,10 +41,13 @@
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
+#include "engine/devices.h"
 #include "shell/about_box.h"
+#include "shell/device_entries.h"
 #include "shell/program_state.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
+#include "tests/platform/jack_server.h"
 #include "tests/support/scripted_windowing.h"
 #include "views/layout_units.h"
 
@@ -418,6 +422,98 @@ TEST_F(ShellGui, TheSettingsWrittenAtTheCloseComeBackAtTheNextStart) {
   });
   closeWindow();
   EXPECT_EQ(run(), 0);
+}
+
+TEST_F(ShellGui, DevicesRememberedByNameAreOpenedWhereTheyStandToday) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  const auto startWith = [&](const char* nameA, int entryB, const char* nameB) {
+    SettingsImage stored;
+    stored.deviceA = 1;
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_A], nameA);
+    stored.deviceB = static_cast<std::int16_t>(entryB);
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_B], nameB);
+    stored.deviceIn = 1;
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_IN], "Loopback In 1");
+    ASSERT_TRUE(writeSettingsFile((dir + "/VELMORA.SET").c_str(), stored));
+  };
+  const auto written = [&] {
+    SettingsImage image;
+    EXPECT_TRUE(readSettingsFile((dir + "/VELMORA.SET").c_str(), image));
+    return image;
+  };
+
+  // Yesterday port A was the second output and port B the first; today they are listed the
+  // other way round.
+  startWith("Loopback Out 2", 2, "Loopback Out 1");
+  passAboutBox();
+  step([&] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.deviceA, 2) << "Loopback Out 2, where it stands today";
+    EXPECT_NE(+s.hMidiOutA, 0);
+    EXPECT_EQ(+s.deviceB, 1);
+    EXPECT_NE(+s.hMidiOutB, 0);
+    EXPECT_EQ(+s.deviceMissing, 0) << "no setup message";
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+  SettingsImage after = written();
+  EXPECT_EQ(after.deviceA, 2);
+  EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 2");
+  EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_B], "Loopback Out 1");
+  EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_IN], "Loopback In 1");
+
+  // Port A's device is gone: it counts as missing, with the setup message, and its name is kept
+  // for the day it comes back.
+  resetWindowingState();
+  startWith("Loopback Out 9", 1, "Loopback Out 1");
+  passAboutBox();
+  step([&] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.deviceA, 3) << "beyond the list: a device that could not be opened";
+    EXPECT_EQ(+s.hMidiOutA, 0);
+    EXPECT_NE(+s.deviceMissing, 0);
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+  after = written();
+  EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 9");
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(ShellGui, TheFirstStartPlaysOnTheBuiltInSynthWithoutTheSetupMessage) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+  // The synthesizer sounds through the desktop's audio: here a JACK server of the test's own.
+  JackServer server(48000, 256);
+  ASSERT_TRUE(server.running());
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  bool synthListed = false;
+  for (const std::string& name : deviceEntryNames(DeviceDirection::Output)) synthListed |= name == "Built-in GM Synth";
+  if (!synthListed) GTEST_SKIP() << "no built-in synth on this machine (no General MIDI SoundFont)";
+  ASSERT_NE(access((dir + "/VELMORA.SET").c_str(), F_OK), 0) << "no settings file: the first start";
+  step([&] {
+    if (runningAboutBox() == nullptr) return false;
+    EXPECT_EQ(+engineState().deviceMissing, 0) << "no MIDI setup message follows";
+    return true;
+  });
+  step([this] {
+    now += ABOUT_AUTO_CLOSE_MS + 10;
+    return true;
+  });
+  step([] { return runningAboutBox() == nullptr; });
+  step([&] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(deviceEntryName(s.outNames, s.outNameCount, OUT_NAME_RECORD, s.deviceA), "Built-in GM Synth");
+    EXPECT_NE(+s.hMidiOutA, 0);
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
+  unsetenv("JACK_DEFAULT_SERVER");
 }
 
 TEST_F(ShellGui, ASecondProgramIsRefused) {

@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/devices.h"
-#include "platform/multimedia/gm_synth.h"
-#include "platform/multimedia/multimedia.h"
-
 namespace {
 
 std::string lower(std::string text) {
@@ -17,18 +13,6 @@ std::string lower(std::string text) {
 }
 
 }  // namespace
-
-std::vector<std::string> deviceEntryNames(DeviceDirection direction) {
-  const bool output = direction == DeviceDirection::Output;
-  const int count = output ? midiOutputCount() : midiInputCount();
-  std::vector<std::string> names{NO_DEVICE_NAME};
-  char name[DEVICE_NAME_SIZE];
-  for (int device = -1; device < count; ++device) {
-    const int result = output ? midiOutputName(device, name, sizeof name) : midiInputName(device, name, sizeof name);
-    if (result == MM_OK) names.emplace_back(name);
-  }
-  return names;
-}
 
 bool chooseDevice(const char* option, const std::string& text, const std::vector<std::string>& names, int& entry) {
   const int count = static_cast<int>(names.size());
@@ -70,7 +54,6 @@ bool chooseDevice(const char* option, const std::string& text, const std::vector
 }
 
 int defaultOutputEntry(const std::vector<std::string>& names) {
-  for (std::size_t e = 1; e < names.size(); ++e)
-    if (names[e] == GM_SYNTH_DEVICE_NAME) return static_cast<int>(e);
-  return 1;
+  const int synth = synthEntry(names);
+  return synth > 0 ? synth : 1;
 }

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class DeviceDirection { Output, Input };
-
-// The names of the list's entries, entry 0 ("No device") first.
-std::vector<std::string> deviceEntryNames(DeviceDirection direction);
+#include "shell/device_entries.h"
 
 // The entry `text` names: its number, or a name, or a part of one that no other entry shares
 // (case does not count; a whole name wins over a part). False, after printing why (no such
