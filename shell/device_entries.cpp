@@ -30,6 +30,7 @@ void findRememberedDevices(SettingsImage& image, bool fromFile, const std::vecto
                            const std::vector<std::string>& inputs) {
   if (!fromFile) {
     if (const int synth = synthEntry(outputs); synth > 0) image.deviceA = static_cast<std::int16_t>(synth);
+    if (inputs.size() > 1) image.deviceIn = 1;  // a keyboard plugged in is played and recorded at once
     return;
   }
   std::int16_t* choice[3] = {&image.deviceA, &image.deviceB, &image.deviceIn};

@@ -27,7 +27,8 @@ int synthEntry(const std::vector<std::string>& names);
 // lists; a name no longer listed becomes an entry beyond the list, which the engine counts as a
 // device that could not be opened (the missing-device message follows). A choice without a name
 // (an older file) keeps its index. Without a file (the first start): port A goes to the built-in
-// synthesizer when it is listed, so that a new user hears the song without any set-up.
+// synthesizer when it is listed, so that a new user hears the song without any set-up, and the
+// input to the first input device when there is one.
 // `outputs` and `inputs` are the lists as deviceEntryNames gives them.
 void findRememberedDevices(SettingsImage& image, bool fromFile, const std::vector<std::string>& outputs,
                            const std::vector<std::string>& inputs);

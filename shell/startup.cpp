@@ -87,14 +87,18 @@ int runVelmora(const StartOptions& options) {
   const std::string directory = currentDirectory();
   composeStartSettingsPath(directory.c_str());
   const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();
+  bool fromFile = false;
   const int engine = startEngine([&] {
     SettingsImage image = startupSettings(screen.width, screen.height, directory.c_str());
-    const bool fromFile = readSettingsFile(settingsPath, image);
+    fromFile = readSettingsFile(settingsPath, image);
     findRememberedDevices(image, fromFile, deviceEntryNames(DeviceDirection::Output),
                           deviceEntryNames(DeviceDirection::Input));
     applySettings(image);
   });
   if (engine != 0) return 0;
+  // A first start that plays on the built-in synth greets nobody with the setup message: a new
+  // user without a MIDI keyboard has nothing to set up yet.
+  if (!fromFile && engineState().hMidiOutA != 0) engineState().deviceMissing = 0;
   installTransportHooks();
 
   // 11. The main window; its creation runs WM_CREATE.

@@ -56,11 +56,12 @@ TEST(RememberedDevices, TheFirstStartPlaysOnTheBuiltInSynthWhenItIsListed) {
   findRememberedDevices(s, false, OUTPUTS, INPUTS);
   EXPECT_EQ(s.deviceA, 3) << "port A on the synth";
   EXPECT_EQ(s.deviceB, 0);
-  EXPECT_EQ(s.deviceIn, 0);
+  EXPECT_EQ(s.deviceIn, 1) << "the first input device";
 
   SettingsImage without = image(0, "", 0, "", 0, "");
-  findRememberedDevices(without, false, {"No device", "JACK: b:in"}, INPUTS);
+  findRememberedDevices(without, false, {"No device", "JACK: b:in"}, {"No device"});
   EXPECT_EQ(without.deviceA, 0) << "no synth: nothing chosen, the setup message follows";
+  EXPECT_EQ(without.deviceIn, 0) << "no input device";
 
   // A settings file keeps its choice even when it chose nothing.
   SettingsImage kept = image(0, "", 0, "", 0, "");
