@@ -68,6 +68,8 @@ constexpr int FIELD_COUNT = 13;
 PanelField fields[FIELD_COUNT];
 PanelField* fieldList = nullptr;
 
+void setModeFieldStates();  // fields 1012, 1013 and 1014 hidden or shown for the mode
+
 void drawArrowHook(PanelField& field) {
   DrawContext* dc = currentDc();
   if (dc == nullptr) return;
@@ -244,7 +246,8 @@ void setEditorModeView(std::int16_t mode, EditorModeView* view) {
   modeViews[mode == EDITOR_MODE_GRID ? 0 : 1] = view;
 }
 
-EditorModeView* activeModeView() { return modeViews[editorMode == EDITOR_MODE_GRID ? 0 : 1]; }
+EditorModeView* activeModeView() { return activeModeViewFor(editorMode); }
+EditorModeView* activeModeViewFor(std::int16_t mode) { return modeViews[mode == EDITOR_MODE_GRID ? 0 : 1]; }
 
 bool editsMidiTrack() { return !tempoEditorOn && !signEditorOn; }
 
@@ -295,8 +298,8 @@ int openEditor(int pattern, int track) {
     for (int c : GRAYED_FOR_MIDI_TRACKS) enableMenu(c, false);
   for (int c = SELECT_NOTES_FIRST; c <= SELECT_NOTES_LAST; ++c)
     enableMenu(c, editorMode == EDITOR_MODE_GRID && editsMidiTrack());
-  pushButton(CMD_GRID_BUTTON, editorMode == EDITOR_MODE_GRID);
-  pushButton(CMD_EVENT_BUTTON, editorMode != EDITOR_MODE_GRID);
+  pushButton(CMD_GRID, editorMode == EDITOR_MODE_GRID);
+  pushButton(CMD_EVENT, editorMode != EDITOR_MODE_GRID);
 
   s.recordByLocator = 0;
   editorShown = 1;
@@ -307,6 +310,7 @@ int openEditor(int pattern, int track) {
   sharedStore(&s.punch, std::uint8_t{0});
   followPlayback = enginePlaying() ? 1 : 0;
   buildEditorFields();
+  setModeFieldStates();
   if (shellHooks.showEditorFields) shellHooks.showEditorFields(fieldList);
   showButtons(true);
   pushButton(CMD_SNAP, songSettings().gridSnap != 0);
@@ -332,8 +336,8 @@ void closeEditor() {
   s.recordByLocator = 1;
   editorShown = 0;
   tempoEditorOn = signEditorOn = 0;
-  pushButton(CMD_GRID_BUTTON, false);
-  pushButton(CMD_EVENT_BUTTON, false);
+  pushButton(CMD_GRID, false);
+  pushButton(CMD_EVENT, false);
   if (shellHooks.showMainFields) shellHooks.showMainFields();
 }
 
@@ -507,17 +511,29 @@ int editorCommand(int id) {
   return 0;
 }
 
-void drawEditor() {
-  if (!editorShown || currentDc() == nullptr) return;
-  EditorModeView* view = activeModeView();
+namespace {
+
+void setModeFieldStates() {
   const bool grid = editorMode == EDITOR_MODE_GRID;
   editorField(1012).hidden = editorField(1013).hidden = grid ? 0 : 1;
   editorField(1014).hidden = editsMidiTrack() ? 0 : 1;
+}
+
+}  // namespace
+
+void drawEditor() {
+  if (!editorShown || currentDc() == nullptr) return;
+  setModeFieldStates();
   drawFieldTree(fieldList);
-  if (view != nullptr) view->drawArea();
-  // A repaint shows the song position again.
-  followPlayback = 1;
-  repositionPending = true;
+  drawEditorArea();
+}
+
+void drawEditorArea() {
+  if (!editorShown || currentDc() == nullptr) return;
+  setModeFieldStates();
+  // Only drawing: the window's backing image is painted again after every handler that drew, so
+  // a paint is no sign that the view should go back to the song position.
+  if (EditorModeView* view = activeModeView()) view->drawArea();
 }
 
 void editorClick(int x, int y, int code, bool entry) {
@@ -559,6 +575,7 @@ void editorTick(int) {
 }
 
 PanelField* editorFieldList() { return fieldList; }
+PanelField* editorFieldStorage() { return &fields[0]; }
 
 PanelField& editorField(int id) { return fieldById(fields, FIELD_COUNT, id); }
 

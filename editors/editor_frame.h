@@ -18,6 +18,7 @@
 #include "model/far_pointer.h"
 #include "views/draw_context.h"
 #include "views/panel_field.h"
+#include "views/push_buttons.h"  // CMD_GRID, CMD_EVENT, CMD_UNDO
 #include "views/window_host.h"
 
 inline constexpr std::int16_t EDITOR_MODE_GRID = 1;
@@ -42,9 +43,6 @@ enum EditorCommand : int {
   CMD_SNAP = 5267,
   CMD_PROCESS = 5268,
 };
-inline constexpr int CMD_GRID_BUTTON = 5201;
-inline constexpr int CMD_EVENT_BUTTON = 5202;
-inline constexpr int CMD_UNDO = 5208;
 
 // The editor state (program globals, as the other views keep theirs).
 extern std::int16_t editorMode;      // EDITOR_MODE_GRID or EDITOR_MODE_LIST
@@ -117,6 +115,7 @@ const EditorShellHooks& editorShellHooks();
 // installs itself at start; the event list does the same for EDITOR_MODE_LIST).
 void setEditorModeView(std::int16_t mode, EditorModeView* view);
 EditorModeView* activeModeView();
+EditorModeView* activeModeViewFor(std::int16_t mode);
 
 // Opening (refusals: "Can't do this while recording!", "No data on this track!") and closing.
 // Returns 1 when the editor opened.
@@ -171,15 +170,19 @@ void editorUndo();
 
 // The editor's buttons; returns 1 when the command was the editor's.
 int editorCommand(int id);
-// The routing entries of the main window.
+// The routing entries of the main window. drawEditor draws the editor's fields and the mode's
+// area; drawEditorArea only the area (the main window draws the fields with its tree).
 void drawEditor();
+void drawEditorArea();
 void editorClick(int x, int y, int code, bool entry);
 bool editorDoubleClickField(int x, int y);
 // The editor's duty on every main timer tick.
 void editorTick(int code);
 
-// The editor's field list (fields 1001..1014), built for the current units.
+// The editor's field list (fields 1001..1014), built for the current units. Its head is always
+// the first record of the editor's field array (editorFieldStorage), built or not.
 PanelField* editorFieldList();
+PanelField* editorFieldStorage();
 PanelField& editorField(int id);
 void buildEditorFields();
 

@@ -26,6 +26,7 @@
 #include "views/field_drawing.h"
 #include "views/layout_units.h"
 #include "views/mouse_input.h"
+#include "views/transport_panel.h"
 #include "views/value_fields.h"
 
 int lowestPitch = 48;
@@ -1125,6 +1126,14 @@ class GridEditorView final : public EditorModeView {
       return;
     }
     if (f->id == 1010 || f->id == 1011) return;  // the frame took the arrows
+    if (f->id == 1014) {
+      if (!editsMidiTrack()) return;
+      EngineState& s = engineState();
+      const Tick shown = sharedLoad(&s.stepPos) + positionOffset;
+      const Tick set = editPositionField(x, 1014, shown, displayOffset, positionOffset + 0xFEC18, positionOffset, entry ? 1 : 0);
+      sharedStore(&s.stepPos, set - positionOffset);
+      return;
+    }
     if (f->id < 1002 || f->id > 1008) return;
     const GridGeometry g = gridGeometry();
     if (y < g.keyTop) return;  // the list row takes cell edits only
@@ -1153,7 +1162,7 @@ class GridEditorView final : public EditorModeView {
     endAction();
   }
 
-  bool isDoubleClickField(int id) override { return id == 1012 || id == 1013; }
+  bool isDoubleClickField(int id) override { return id == 1012 || id == 1013 || (id == 1014 && editsMidiTrack()); }
 
   void stepped(bool shift) override {
     if (!editsMidiTrack()) return;

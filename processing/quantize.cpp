@@ -283,6 +283,7 @@ void unquantizePair(FarPtr noteOn, FarPtr off, int open) {
 }  // namespace
 
 void setQuantizeHooks(const QuantizeHooks& newHooks) { hooks = newHooks; }
+const QuantizeHooks& quantizeHooks() { return hooks; }
 
 void prepareQuantize(int value) {
   if (value < 1) value = 48;

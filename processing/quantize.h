@@ -76,3 +76,4 @@ struct QuantizeHooks {
   void (*redrawTrackList)() = nullptr;
 };
 void setQuantizeHooks(const QuantizeHooks& hooks);
+const QuantizeHooks& quantizeHooks();

@@ -48,6 +48,7 @@ int copyRawSlots(FarPtr from, FarPtr& writePos) {
 
 TrackUndo& trackUndo() { return undo; }
 void setTrackUndoHooks(const TrackUndoHooks& newHooks) { hooks = newHooks; }
+const TrackUndoHooks& trackUndoHooks() { return hooks; }
 
 void discardTrackUndo() {
   undo.undoValid = 0;

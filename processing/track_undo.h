@@ -51,3 +51,4 @@ struct TrackUndoHooks {
   void (*editorUndo)() = nullptr;
 };
 void setTrackUndoHooks(const TrackUndoHooks& hooks);
+const TrackUndoHooks& trackUndoHooks();

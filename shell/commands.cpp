@@ -7,6 +7,7 @@
 #include "views/layout_units.h"
 #include "views/main_field_table.h"
 #include "views/push_buttons.h"
+#include "views/upper_area.h"
 #include "views/zoom_program.h"
 
 namespace {
@@ -14,6 +15,18 @@ namespace {
 constexpr int CMD_QUIT = 1;
 constexpr int CMD_ABOUT = 1120;
 constexpr int CMD_DEFAULT_WINDOW = 3210;
+// "&Event Editor\tE" and "&Grid Editor\tG" send the buttons' commands.
+constexpr int CMD_EVENT_EDITOR = 3213;
+constexpr int CMD_GRID_EDITOR = 3214;
+
+// The command a view's menu item stands for.
+int viewButtonOf(int command) {
+  if (command == CMD_GRID_EDITOR) return CMD_GRID;
+  if (command == CMD_EVENT_EDITOR) return CMD_EVENT;
+  return command;
+}
+
+bool viewHandles(const UpperView& view, int command) { return view.handlesCommand && view.handlesCommand(command); }
 
 // The Preferences toggles and where each setting lives.
 struct Toggle {
@@ -64,7 +77,8 @@ const Toggle* toggleOf(int command) {
 bool commandBuilt(int command) {
   return command == CMD_QUIT || command == CMD_ABOUT || command == CMD_DEFAULT_WINDOW ||
          (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) ||
-         toggleOf(command) != nullptr || pushButtonCommandBuilt(command);
+         toggleOf(command) != nullptr || pushButtonCommandBuilt(viewButtonOf(command)) ||
+         viewHandles(editorView(), command) || viewHandles(mixerView(), command);
 }
 
 int dispatchCommand(CommandTarget& target, int command) {
@@ -87,7 +101,10 @@ int dispatchCommand(CommandTarget& target, int command) {
     changeZoomProgram(host, command - ZOOM_COMMAND_FIRST);
     return 1;
   }
-  if (pushButtonCommand(command)) return 1;
+  if (pushButtonCommand(viewButtonOf(command))) return 1;
+  // The shown view's own commands come before the table.
+  if (const UpperView* view = shownUpperView())
+    if (view->command && view->command(command)) return 1;
   if (const Toggle* t = toggleOf(command)) {
     const bool on = !host.menuItemChecked(command);
     host.checkMenuItem(command, on);

@@ -1,5 +1,6 @@
 #include "shell/view_setup.h"
 
+#include "editors/editor_view.h"
 #include "model/locate.h"
 #include "processing/recording.h"
 #include "shell/program_state.h"
@@ -18,4 +19,5 @@ void installViewSeams() {
   setRecordingHooks(recording);
   // One line per view: setArrangementListPanel / setTrackListPanel (the lists), setEditorView
   // (the editor), setMixerView (the mixer, which also sets recording.mixerPort).
+  installEditorView();
 }

@@ -80,7 +80,9 @@ void updatePushButtonStates() {
 bool pushButtonCommandBuilt(int command) {
   switch (command) {
     case CMD_GRID:
-    case CMD_EVENT: return editorView().open != nullptr;
+    case CMD_EVENT:
+      return editorView().open != nullptr &&
+             (editorView().modeBuilt == nullptr || editorView().modeBuilt(command == CMD_GRID ? 1 : 16));
     case CMD_MIXER: return mixerView().open != nullptr;
     case CMD_SOLO:
     case CMD_TEMPO_TRACK:

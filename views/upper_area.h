@@ -33,6 +33,11 @@
 //                  undo); false lets the track undo run.
 //   pushedButton   which of "Grid" / "Event" shows pushed while the view is shown (editor: 5201
 //                  in grid mode, 5202 in list mode; 0 for none).
+//   command(id)    the view's own commands (its push buttons, its menu commands) while it is
+//                  shown, before the command table; returns 1 when it took the command.
+//   handlesCommand(id)  whether `id` is one of those (its menu item and button are then built).
+//   modeBuilt(mode)     whether the view can open in `mode` (the editor's list mode comes with
+//                  the event list); "Grid" / "Event" stay grayed for a mode that is not built.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +62,9 @@ struct UpperView {
   void (*tick)(int code) = nullptr;
   bool (*undo)() = nullptr;
   int (*pushedButton)() = nullptr;
+  int (*command)(int id) = nullptr;
+  bool (*handlesCommand)(int id) = nullptr;
+  bool (*modeBuilt)(int mode) = nullptr;
 };
 
 void setEditorView(const UpperView& view);

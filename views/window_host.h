@@ -138,6 +138,8 @@ class WindowHost {
   // The vertical scroll bar.
   virtual void setScrollRange(int low, int high) = 0;
   virtual void setScrollPos(int position) = 0;
+  // Hidden while a view that does not scroll (the editor) is shown.
+  virtual void showScrollBar(bool /*shown*/) {}
 
   // Runs a dialog from its (zoom-patched) template modally; returns the result given to end().
   virtual int runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) = 0;

@@ -334,6 +334,10 @@ void QtMainWindow::setScrollRange(int low, int high) {
   scrollBar_->setPageStep(1);
 }
 
+void QtMainWindow::showScrollBar(bool shown) {
+  if (scrollBar_ != nullptr) scrollBar_->setVisible(shown);
+}
+
 void QtMainWindow::setScrollPos(int position) {
   if (scrollBar_ != nullptr) scrollBar_->setValue(position);
 }

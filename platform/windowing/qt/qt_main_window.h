@@ -87,6 +87,7 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   int trackPopupMenu(std::string_view menuName, int x, int y) override;
   void setScrollRange(int low, int high) override;
   void setScrollPos(int position) override;
+  void showScrollBar(bool shown) override;
   int runDialog(const DialogTemplate& dialogTemplate, DialogProcedure& procedure) override;
   void runEntryBox(const Rect& over, char* text, std::size_t capacity, int maxChars) override;
   bool createPushButton(int command, std::string_view caption, int x, int y, int width, int height) override;

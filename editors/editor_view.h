@@ -1,0 +1,15 @@
+// The editor view in the main window: the upper area's seam (views/upper_area.h) filled from the
+// editor frame and its modes, the editor's push buttons, and the hooks through which the track
+// operations of the processing layer reach the editor while it is shown.
+#pragma once
+
+// Installs the seam, the frame's shell hooks and the processing hooks (at window creation).
+void installEditorView();
+
+// Where the editor's push button `command` (5250..5268) lies for the current units; false for
+// another command.
+struct EditorButtonPlace {
+  int left, top, width, height;
+  const char* caption;
+};
+bool editorButtonPlace(int command, EditorButtonPlace& out);

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The grid editor as a user meets it: the real velmora on an Xvfb server of its own, driven with
+xdotool, a screenshot of each step saved in the build tree.
+
+A real tune (written in ABC notation and turned into a Standard MIDI File by abc2midi, its parts
+merged into one track with midicsv) is imported; the "Grid" button opens the grid editor on its
+track; a right click inserts a note; the note is dragged two semitones up; the song is saved
+through the close question and the save dialog; `vlmtool dump` of the saved file shows the note
+at its new pitch.
+
+Usage: grid_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+VELMORA, VLMTOOL, PROBE, OUT = map(os.path.abspath, sys.argv[1:5])
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what, flush=True)
+
+
+TUNE = """X:1
+T:Twinkle Twinkle Little Star
+M:4/4
+L:1/4
+Q:1/4=100
+K:C
+"C"C C G G | "F"A A "C"G2 | "F"F F "C"E E | "G"D D "C"C2 |
+"C"G G "F"F F | "C"E E "G"D2 | "C"G G "F"F F | "C"E E "G"D2 |
+"C"C C G G | "F"A A "C"G2 | "F"F F "C"E E | "G"D D "C"C2 |]
+"""
+
+
+def write_tune(work):
+    """The tune as a format 0 Standard MIDI File: melody and chords in one track."""
+    abc = os.path.join(work, "tune.abc")
+    with open(abc, "w") as f:
+        f.write(TUNE)
+    subprocess.run(["abc2midi", abc, "-o", os.path.join(work, "parts.mid")], check=True, capture_output=True)
+    rows = subprocess.run(["midicsv", os.path.join(work, "parts.mid")], check=True, capture_output=True,
+                          text=True).stdout.splitlines()
+    division, events = None, []
+    for i, line in enumerate(rows):
+        fields = line.split(", ", 3)
+        kind = fields[2]
+        if kind == "Header":
+            division = fields[3].split(", ")[-1]
+        elif kind not in ("Start_track", "End_track", "End_of_file"):
+            events.append((int(fields[1]), i, ", ".join(["1", fields[1]] + fields[2:])))
+    events.sort()
+    end = max(t for t, _, _ in events)
+    csv = ["0, 0, Header, 0, 1, " + division, "1, 0, Start_track"] + [e for _, _, e in events]
+    csv += [f"1, {end}, End_track", "0, 0, End_of_file"]
+    with open(os.path.join(work, "tune.csv"), "w") as f:
+        f.write("\n".join(csv) + "\n")
+    mid = os.path.join(work, "tune.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "tune.csv"), mid], check=True, capture_output=True)
+    return mid
+
+
+def free_display():
+    for n in range(400 + os.getpid() % 300, 1000):
+        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return n
+    raise RuntimeError("no free display number")
+
+
+class Session:
+    def __init__(self, work):
+        self.work = work
+        self.display = free_display()
+        self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.05)
+        probe = subprocess.run([PROBE], env=self.env, capture_output=True, text=True, check=True)
+        height, width, leading, self.client_x, self.client_y = map(int, probe.stdout.split())
+        # Zoom program 0 on a 640-pixel screen: no extra width or height.
+        self.W = width + 1
+        self.H = height + leading
+        self.program = None
+        self.step = 0
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.send_signal(signal.SIGTERM)
+            try:
+                self.program.wait(5)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+
+    def shot(self, name):
+        self.step += 1
+        path = os.path.join(OUT, f"grid_{self.step:02d}_{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return path
+
+    def start(self, argument):
+        self.program = subprocess.Popen([VELMORA, argument], cwd=self.work, env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=open(os.path.join(self.work, "velmora.err"), "w"))
+
+    def wait_window(self, name, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            found = self.xdo("search", "--onlyvisible", "--name", name).stdout.split()
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        return None
+
+    def pass_start_boxes(self):
+        check(self.wait_window("^About Velmora$", 20) is not None, "the About box appears at the start")
+        time.sleep(0.3)
+        self.xdo("key", "Return")
+        # Without a MIDI device chosen the program says so once.
+        if self.wait_window("^Velmora$", 2):
+            time.sleep(0.2)
+            self.xdo("key", "Return")
+        check(self.wait_window("^Velmora - ", 5) is not None, "the main window is shown")
+        time.sleep(0.5)
+
+    def at(self, x, y):  # the window lies at 0,0: no window manager
+        return self.client_x + int(x), self.client_y + int(y)
+
+    def press(self, button, x, y, hold=0.12, to=None):
+        """A press of `button` at (x, y), held `hold` seconds; with `to`, the pointer then moves
+        there in small steps and the button goes up."""
+        self.xdo("mousemove", *self.at(x, y))
+        time.sleep(0.05)
+        self.xdo("mousedown", button)
+        time.sleep(hold)
+        if to is not None:
+            steps = 8
+            for k in range(1, steps + 1):
+                self.xdo("mousemove", *self.at(x + (to[0] - x) * k // steps, y + (to[1] - y) * k // steps))
+                time.sleep(0.04)
+            time.sleep(0.1)
+        self.xdo("mouseup", button)
+        time.sleep(0.3)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="vlm_grid_user_")
+    try:
+        song = os.path.join(work, "tune.sng")
+        saved = os.path.join(work, "edited.sng")
+        subprocess.run([VLMTOOL, "import", write_tune(work), song], check=True, capture_output=True)
+        s = Session(work)
+        try:
+            W, H = s.W, s.H
+            s.start(song)
+            s.pass_start_boxes()
+            s.shot("song_loaded")
+
+            # "Grid": 13W..20W, at 25H + H/4 (the push buttons' third row).
+            s.press(1, 16 * W, 25 * H + H // 4 + H // 2)
+            time.sleep(0.5)
+            s.shot("grid_editor_open")
+
+            # The grid's geometry at the default zooms: the note pane starts at 3W, pitch 48 in its
+            # first column, 8 pixels per semitone at unitW 8 (unitW x 8 / 8, even); the grid's
+            # first row (6H) is the song position, tick 3072, at 8 ticks per pixel.
+            sw = W + (W & 1)
+            def x_of(pitch):
+                return 3 * W + (pitch - 48) * sw + sw // 2
+            def y_of(tick):
+                return 6 * H + (tick - 3072) // 8
+            # A right click on empty space: a note of pitch 84 (C6, above the tune) at beat 3 of
+            # bar 1 (tick 3456), one quarter long.
+            s.press(3, x_of(84), y_of(3456))
+            s.shot("note_inserted")
+            # Dragged two semitones up: held on the note beyond 200 ms, moved right.
+            s.press(1, x_of(84), y_of(3456) + 4, hold=0.4, to=(x_of(86), y_of(3456) + 4))
+            s.shot("note_dragged_up")
+
+            s.xdo("key", "ctrl+q")
+            check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
+            time.sleep(0.3)
+            s.xdo("key", "Return")  # Yes: save
+            time.sleep(1.0)
+            s.shot("save_dialog")
+            s.xdo("key", "ctrl+a")
+            s.xdo("type", "--delay", "10", saved)
+            s.xdo("key", "Return")
+            try:
+                s.program.wait(15)
+            except subprocess.TimeoutExpired:
+                s.shot("still_running")
+                check(False, "the program ends after saving")
+        finally:
+            s.close()
+
+        check(os.path.exists(saved), "the song is saved")
+        if os.path.exists(saved):
+            dump = json.loads(subprocess.run([VLMTOOL, "dump", saved], check=True, capture_output=True,
+                                             text=True).stdout)
+            events = dump["patterns"][0]["tracks"][0]["events"]
+            at = [(e["kind"], e.get("data1")) for e in events if e["time"] == 3456 and e["kind"] & 0xF0 == 0x90]
+            check((0x90, 86) in at, f"the inserted note is at pitch 86 (D6): {at}")
+            check(all(e.get("data1") != 84 for e in events if e["kind"] & 0xF0 in (0x80, 0x90)),
+                  "no note is left at pitch 84")
+            offs = [e for e in events if e["kind"] == 0x80 and e.get("data1") == 86]
+            check([e["time"] for e in offs] == [3456 + 192], f"its note-off one quarter later: {offs}")
+    finally:
+        if failures and os.path.exists(os.path.join(work, "velmora.err")):
+            print(open(os.path.join(work, "velmora.err")).read())
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("grid editor user-level test passed")
+
+
+main()
