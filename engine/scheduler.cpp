@@ -225,7 +225,8 @@ bool storeTake() {
     s.recWrite = s.recStart;
     s.writeChunk = s.freeFirst;
     s.takeHasData = 0;
-    s.takeMask = static_cast<std::int16_t>(s.takeMask | (1 << index));
+    // The program clears the bits it has handled at the same time.
+    std::atomic_ref<std::int16_t>(s.takeMask).fetch_or(static_cast<std::int16_t>(1 << index));
     if (s.takeIndex >= 15) {
       stopEngineHere();
       s.takeStopped = 1;

@@ -560,6 +560,12 @@ std::int32_t songChunkTotal() {
   return total;
 }
 
+namespace {
+void (*clearSongViewReset)() = nullptr;
+}  // namespace
+
+void setClearSongViewReset(void (*reset)()) { clearSongViewReset = reset; }
+
 void clearSong() {
   EngineState& s = engineState();
   // Every cursor of the song is invalid afterwards: the engine stays stopped until the caller
@@ -589,9 +595,9 @@ void clearSong() {
   setSongTempo(songSettings().songTempo);
   // 11
   s.currentTrack = 0;
+  if (clearSongViewReset != nullptr) clearSongViewReset();
   // Still to be called here as their owners arrive: the Solo command switching solo off (5),
-  // internal recording off (6), resetMixer (10), and the track list's first
-  // visible track and scroll bar back to 0 (11).
+  // internal recording off (6), resetMixer (10).
 }
 
 int loadSong(int named) {

@@ -48,6 +48,9 @@ std::int32_t songChunkTotal();
 // released, tempo and signature tracks new, song structure reset, song settings and switches at
 // their defaults). The take pattern keeps its takes.
 void clearSong();
+// What clearSong resets on the views' side (the track list's first visible track and the scroll
+// bar); installed by the window, nothing without it.
+void setClearSongViewReset(void (*reset)());
 
 // Loads a song file: chosen in the open dialog when `named` is 0, from filePath when 1. Returns 1
 // when a song was loaded. A file that cannot be opened returns 0 silently; a foreign file ("No

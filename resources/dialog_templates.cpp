@@ -11,8 +11,15 @@ constexpr DialogControl aboutControls[] = {
     {DIALOG_OK, ControlKind::DefaultPushButton, "OK", 55, 68, 50, 14},
 };
 
+// Dialog 18: a name of at most 10 characters.
+constexpr DialogControl editTextControls[] = {
+    {EDIT_TEXT_ITEM, ControlKind::Edit, "", 4, 4, 64, 12},
+    {DIALOG_OK, ControlKind::DefaultPushButton, "OK", 72, 3, 28, 14},
+};
+
 constexpr DialogTemplate templates[] = {
     {"ABOUTBOX", "About Velmora", 160, 90, 10, aboutControls},
+    {"EditTextBox", "", 104, 20, 10, editTextControls},
 };
 
 }  // namespace

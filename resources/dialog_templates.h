@@ -48,3 +48,6 @@ constexpr int DIALOG_CANCEL = 2;
 
 // The About box's free-event count.
 constexpr std::uint16_t ABOUT_FREE_EVENTS = 7777;
+
+// The edit control of "EditTextBox", where track, pattern and entry names are typed.
+constexpr std::uint16_t EDIT_TEXT_ITEM = 18;

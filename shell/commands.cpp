@@ -3,11 +3,13 @@
 #include "model/engine_state.h"
 #include "model/song_settings.h"
 #include "platform/windowing/file_dialogs.h"
+#include "processing/quantize.h"
 #include "shell/about_box.h"
 #include "views/layout_units.h"
 #include "views/main_field_table.h"
 #include "views/push_buttons.h"
 #include "views/upper_area.h"
+#include "views/track_list.h"
 #include "views/zoom_program.h"
 
 namespace {
@@ -66,6 +68,13 @@ const Toggle toggles[] = {
     {3312, rememberPaths, setRememberPaths},
 };
 
+// The QUANT_MENU commands: 4000 + the quantize value.
+bool isQuantizeMenuCommand(int command) {
+  for (int value : QUANTIZE_VALUES)
+    if (command == QUANT_MENU_COMMAND_BASE + value) return true;
+  return false;
+}
+
 const Toggle* toggleOf(int command) {
   for (const Toggle& t : toggles)
     if (t.command == command) return &t;
@@ -78,7 +87,8 @@ bool commandBuilt(int command) {
   return command == CMD_QUIT || command == CMD_ABOUT || command == CMD_DEFAULT_WINDOW ||
          (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) ||
          toggleOf(command) != nullptr || pushButtonCommandBuilt(viewButtonOf(command)) ||
-         viewHandles(editorView(), command) || viewHandles(mixerView(), command);
+         viewHandles(editorView(), command) || viewHandles(mixerView(), command) ||
+         isQuantizeMenuCommand(command);
 }
 
 int dispatchCommand(CommandTarget& target, int command) {
@@ -105,6 +115,10 @@ int dispatchCommand(CommandTarget& target, int command) {
   // The shown view's own commands come before the table.
   if (const UpperView* view = shownUpperView())
     if (view->command && view->command(command)) return 1;
+  if (isQuantizeMenuCommand(command)) {
+    quantizeMenuCommand(command);
+    return 1;
+  }
   if (const Toggle* t = toggleOf(command)) {
     const bool on = !host.menuItemChecked(command);
     host.checkMenuItem(command, on);

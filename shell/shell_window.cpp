@@ -33,6 +33,7 @@
 #include "views/value_entry_box.h"
 #include "shell/view_setup.h"
 #include "views/layout_units.h"
+#include "views/track_list.h"
 #include "views/track_list_scroll.h"
 #include "views/view_bitmaps.h"
 #include "views/zoom_program.h"
@@ -117,6 +118,7 @@ void ShellWindow::onCreate() {
   for (int command = GM_PROGRAM_FIRST; command <= GM_PROGRAM_LAST; ++command)
     h.setMenuItemText(command, programName(command - GM_PROGRAM_FIRST));
 
+  setClearSongViewReset(resetTrackListView);
   h.setScrollRange(0, TRACK_SCROLL_MAX);
   h.setScrollPos(0);
   firstVisibleTrack = 0;
@@ -254,22 +256,10 @@ void ShellWindow::onCommand(int command) {
   dispatchCommand(*this, command);
 }
 
-void ShellWindow::onVScroll(ScrollRequest request, int) {
+void ShellWindow::onVScroll(ScrollRequest request, int position) {
   if (mainViewActive == 0) return;
-  const int first = scrolledFirstTrack(firstVisibleTrack, request);
-  if (first == firstVisibleTrack) return;
-  firstVisibleTrack = first;
-  EngineState& e = engineState();
-  e.currentTrack = static_cast<std::int16_t>(clampValue(e.currentTrack, first, first + VISIBLE_TRACKS - 1));
-  requestThruNotesOff();
-  host().setScrollPos(first);
-  host().invalidateAll();
-  const TrackRecord& t = trackRecord(e.currentPattern, e.currentTrack);
-  sharedStore(&e.thruChannel, t.channel);
-  sharedStore(&e.thruPort, static_cast<std::int16_t>(t.port));
-  sharedStore(&e.thruTranspose, t.transpose);
-  sharedStore(&e.thruVelocity, t.velocity);
-  sharedStore(&e.thruCompress, t.compress);
+  HandlerDrawing drawing(host());
+  scrollTrackList(request, request == ScrollRequest::Thumb ? position : -1);
 }
 
 void ShellWindow::onSysColourChange() { host().invalidateAll(); }

@@ -4,7 +4,7 @@
 
 int firstVisibleTrack = 0;
 
-int scrolledFirstTrack(int first, ScrollRequest request) {
+int scrolledFirstTrack(int first, ScrollRequest request, int thumb) {
   int next = first;
   switch (request) {
     case ScrollRequest::LineUp: next = first - 1; break;
@@ -13,7 +13,7 @@ int scrolledFirstTrack(int first, ScrollRequest request) {
     case ScrollRequest::PageDown: next = first + 8; break;
     case ScrollRequest::Top: next = 0; break;
     case ScrollRequest::Bottom: next = TRACK_SCROLL_MAX; break;
-    case ScrollRequest::Thumb: break;  // dragging the thumb is not one of the track list's requests
+    case ScrollRequest::Thumb: next = thumb >= 0 ? thumb : first; break;
   }
   return clampValue(next, 0, TRACK_SCROLL_MAX);
 }

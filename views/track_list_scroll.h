@@ -9,5 +9,6 @@ inline constexpr int TRACK_SCROLL_MAX = 8;
 extern int firstVisibleTrack;
 
 // The first visible track after a scroll bar request: a line moves by 1, a page by 8, top and
-// bottom go to 0 and 8 (a dragged thumb moves nothing); clamped to 0..8.
-int scrolledFirstTrack(int first, ScrollRequest request);
+// bottom go to 0 and 8, the thumb to where it was dragged (`thumb`; a negative one moves
+// nothing); clamped to 0..8.
+int scrolledFirstTrack(int first, ScrollRequest request, int thumb = -1);

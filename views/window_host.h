@@ -69,6 +69,8 @@ class DialogWindow {
   virtual void killTimer(int id) = 0;
   // Posts the command, as a button would, to be handled after the current message.
   virtual void postCommand(int id) = 0;
+  // Limits an edit control to maxChars characters, selects all its text and gives it the focus.
+  virtual void editItem(int /*id*/, int /*maxChars*/) {}
   virtual void end(int result) = 0;
   virtual DrawPoint cursorPos() = 0;  // client coordinates
   // Drawing outside a paint (a value field stepped by the timer); null when impossible.
@@ -119,6 +121,10 @@ class WindowHost {
   // Input polling: the cursor in client coordinates and whether a key (or KEY_LBUTTON,
   // KEY_RBUTTON) is down now.
   virtual DrawPoint cursorPos() = 0;
+  // Moves the mouse pointer to a client point.
+  virtual void setCursorPos(int /*x*/, int /*y*/) {}
+  // A client point in screen coordinates (where dialogs are placed).
+  virtual DrawPoint clientToScreen(DrawPoint p) { return p; }
   virtual bool keyDown(std::uint16_t key) = 0;
   // The millisecond clock the mouse timing is measured on.
   virtual std::int32_t milliseconds() = 0;

@@ -13,6 +13,7 @@ void show(CursorShape s) {
 
 void setWaitCursor() { show(CursorShape::Wait); }
 void setArrowCursor() { show(CursorShape::Arrow); }
+void setMoveCursor() { show(CursorShape::Move); }
 CursorShape currentCursor() { return shape; }
 
 void resetCursorState() { shape = CursorShape::Arrow; }

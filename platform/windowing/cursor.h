@@ -6,4 +6,6 @@
 
 void setWaitCursor();
 void setArrowCursor();
+// "MOVE_CURSOR", while a track is dragged to another row.
+void setMoveCursor();
 CursorShape currentCursor();

@@ -19,7 +19,7 @@
 // Caption of every message box and the start of the window title.
 inline constexpr std::string_view PROGRAM_TITLE = "Velmora";
 
-enum class CursorShape { Arrow, Wait };
+enum class CursorShape { Arrow, Wait, Move };
 
 // One line of a dialog's file-type box: its description and its pattern.
 struct FileFilter {

@@ -79,6 +79,8 @@ TEST(TrackListScroll, RequestsMoveTheFirstVisibleTrackWithin0To8) {
       {5, ScrollRequest::Top, 0},      {2, ScrollRequest::Bottom, 8},   {4, ScrollRequest::Thumb, 4},
   };
   for (const Case& c : cases) EXPECT_EQ(scrolledFirstTrack(c.first, c.request), c.next) << c.first;
+  EXPECT_EQ(scrolledFirstTrack(2, ScrollRequest::Thumb, 6), 6) << "the thumb dragged to 6";
+  EXPECT_EQ(scrolledFirstTrack(2, ScrollRequest::Thumb, 12), 8);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/windowing/qt/qt_main_window.h"
+#include "platform/windowing/qt/qt_pictures.h"
 
 namespace {
 
@@ -100,13 +101,12 @@ std::optional<std::string> QtWindowingBackend::runFileDialog(const FileDialogReq
 }
 
 void QtWindowingBackend::showCursor(CursorShape shape) {
-  const bool wait = shape == CursorShape::Wait;
-  if (wait == waitCursor_) return;
-  waitCursor_ = wait;
-  if (wait)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QApplication::restoreOverrideCursor();
+  if (shape == shown_) return;
+  if (shown_ != CursorShape::Arrow) QApplication::restoreOverrideCursor();
+  shown_ = shape;
+  waitCursor_ = shape == CursorShape::Wait;
+  if (shape == CursorShape::Wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (shape == CursorShape::Move) QApplication::setOverrideCursor(resourceCursor("MOVE_CURSOR"));
 }
 
 void QtWindowingBackend::showWindowTitle(std::string_view title) {

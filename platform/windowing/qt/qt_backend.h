@@ -24,6 +24,7 @@ class QtWindowingBackend : public WindowingBackend {
   QtMainWindow* window_ = nullptr;
   QString title_;
   bool waitCursor_ = false;
+  CursorShape shown_ = CursorShape::Arrow;
 };
 
 // The name filter line Qt shows as `description` and matches with `pattern` in either case

@@ -180,6 +180,14 @@ std::string QtDialog::itemText(int id) {
   return {};
 }
 
+void QtDialog::editItem(int id, int maxChars) {
+  if (auto* e = qobject_cast<QLineEdit*>(control(id))) {
+    e->setMaxLength(maxChars);
+    e->selectAll();
+    e->setFocus();
+  }
+}
+
 void QtDialog::checkItem(int id, bool on) {
   if (auto* b = qobject_cast<QAbstractButton*>(control(id))) b->setChecked(on);
 }

@@ -30,6 +30,7 @@ class QtDialog : public QDialog, public DialogWindow {
   bool setTimer(int id, int milliseconds) override;
   void killTimer(int id) override;
   void postCommand(int id) override;
+  void editItem(int id, int maxChars) override;
   void end(int result) override;
   DrawPoint cursorPos() override;
   DrawContext* beginDrawing() override;

@@ -302,6 +302,16 @@ DrawPoint QtMainWindow::cursorPos() {
   return {p.x(), p.y()};
 }
 
+void QtMainWindow::setCursorPos(int x, int y) {
+  if (client_ != nullptr) QCursor::setPos(client_->mapToGlobal(QPoint(x, y)));
+}
+
+DrawPoint QtMainWindow::clientToScreen(DrawPoint p) {
+  if (client_ == nullptr) return p;
+  const QPoint g = client_->mapToGlobal(QPoint(p.x, p.y));
+  return {g.x(), g.y()};
+}
+
 bool QtMainWindow::keyDown(std::uint16_t key) {
   if (keyOverride_) return keyOverride_(key);
   const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();

@@ -76,6 +76,8 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   bool setTimer(int id, int milliseconds) override;
   void killTimer(int id) override;
   DrawPoint cursorPos() override;
+  void setCursorPos(int x, int y) override;
+  DrawPoint clientToScreen(DrawPoint p) override;
   bool keyDown(std::uint16_t key) override;
   std::int32_t milliseconds() override;
   void pumpInput() override;
