@@ -4,7 +4,9 @@
 #include "model/locate.h"
 #include "processing/recording.h"
 #include "shell/program_state.h"
+#include "views/arrangement_list.h"
 #include "views/chase.h"
+#include "views/track_list.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ void installViewSeams() {
   RecordingHooks recording = recordingHooks();
   recording.mixerShown = &mixerShown;
   setRecordingHooks(recording);
+  installArrangementListPanel();
+  installTrackListPanel();
   // One line per view: setArrangementListPanel / setTrackListPanel (the lists), setEditorView
   // (the editor), setMixerView (the mixer, which also sets recording.mixerPort).
   installEditorView();

@@ -21,9 +21,12 @@
 #include "views/layout_units.h"
 #include "views/mouse_input.h"
 #include "views/name_entry.h"
-#include "views/panel_tree.h"
+#include "views/main_field_table.h"
 #include "views/track_list.h"
-#include "views/value_fields.h"
+#include "views/entry_parsers.h"
+#include "views/list_panels.h"
+#include "views/transport_panel.h"
+#include "views/value_entry_box.h"
 
 std::int32_t drawnMuteMask = 0;
 
@@ -34,8 +37,6 @@ constexpr Tick LOCATOR_LIMIT = 0xFED00;
 // Entry 30 must end at or before this after a length change.
 constexpr Tick LAST_ENTRY_END_LIMIT = MAX_POSITION - 768;
 constexpr int ENTRY_TRANSPOSE_LIMIT = 36;
-
-ArrangementHooks hooks;
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -60,7 +61,7 @@ bool ctrlHeld() {
 }
 
 int fieldStyle(int id) {
-  const PanelField* f = panelField(id);
+  const PanelField* f = (&mainField(id));
   return f != nullptr ? f->style : 0;
 }
 
@@ -77,8 +78,8 @@ Rect listRow(int row) {
 
 // Row r of the mute strip, level with the track list's row r.
 Rect stripRow(int row) {
-  const Rect strip = panelFieldRect(FIELD_MUTE_STRIP);
-  const int top = panelFieldRect(FIELD_TRACK_NUMBER).top + row * unitH;
+  const Rect strip = mainFieldRect(FIELD_ENTRY_MUTE_STRIP);
+  const int top = mainFieldRect(FIELD_TRACK_NUMBER).top + row * unitH;
   return {s16(strip.left + 1), s16(top), s16(strip.right - 1), s16(top + unitH)};
 }
 
@@ -95,49 +96,42 @@ Signature stepSignature(Tick position, int direction) {
   return signatureOf(chosen);
 }
 
-// The step of a click on a position or length field: the digit under the cursor (measured from
-// the field's right edge) decides the unit, the button the direction and whether it is ten.
-Tick positionStepAt(Tick value, Tick reference, int rightEdge, int x) {
-  const int s = stepValue(0, buttonState);
-  const Signature sig = stepSignature(value + reference, s);
-  Tick unit;
-  if (!preferences().simpleBarDisplay) {
-    if (x > rightEdge - 3 * unitW) unit = 1;
-    else if (x > rightEdge - 6 * unitW) unit = songSettings().editNoteLength;
-    else if (x > rightEdge - 9 * unitW) unit = sig.beatLength();
-    else unit = sig.barLength();
-  } else {
-    if (x > rightEdge - 6 * unitW) unit = 1;
-    else if (x > rightEdge - 9 * unitW) unit = sig.beatLength();
-    else unit = sig.barLength();
-  }
-  return unit * s;
+// What the user typed into the entry box over `over` as a position or a length (counted from
+// `reference`); false when it does not parse.
+bool typedPosition(const Rect& over, int maxChars, Tick reference, bool length, Tick& out, const std::string& shown) {
+  char typed[ENTRY_TEXT_CHARS];
+  listEntryText(over, maxChars, shown.c_str(), typed, sizeof typed);
+  lengthMode = length ? 1 : 0;
+  const bool parsed = parsePosition(typed, reference, out);
+  lengthMode = 0;
+  return parsed;
 }
 
-// What the user typed into the entry box as a position or length; false when nothing usable.
-bool typedPosition(const Rect& /*over*/, int /*maxChars*/, Tick /*reference*/, bool /*length*/, Tick& /*out*/) {
-  return false;
+std::string withoutLeadingBlanks(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
 }
 
 void drawLength(int fieldId, Tick start, Tick length) {
   if (currentDc() == nullptr) return;
   const int oldFont = selectFont(*currentDc(), FONT_COUNTER);
-  drawValueBox(panelFieldRect(fieldId), formatLength(start, length), false, fieldStyle(fieldId));
+  drawValueBox(mainFieldRect(fieldId), formatLength(start, length), false, fieldStyle(fieldId));
   selectFont(*currentDc(), oldFont);
 }
 
 // A length field of the current entry (Position Length, Pre Start): a click steps by the digit
 // under the cursor, a double click takes a typed length; clamped to lo..hi.
 Tick editLengthField(int fieldId, int x, Tick value, Tick reference, Tick hi, Tick lo, bool entry) {
-  const Rect r = panelFieldRect(fieldId);
+  const Rect r = mainFieldRect(fieldId);
   Tick result = value;
   if (entry) {
     Tick typed = 0;
     const Rect over{r.left, r.top, s16(r.right + 1), s16(r.bottom - 1)};
-    if (typedPosition(over, 14, reference, true, typed)) result = typed;
+    if (typedPosition(over, 14, reference, true, typed, withoutLeadingBlanks(formatLength(reference, value))))
+      result = typed;
     invalidate({r.left, s16(r.top - unitH), r.right, s16(r.bottom + 2 * unitH)}, false);
   } else {
-    result = value + positionStepAt(value, reference, r.right, x);
+    result = value + positionStep(value, reference, r.right, x);
   }
   return std::clamp(result, lo, hi);
 }
@@ -146,9 +140,9 @@ void drawCurrentEntryFields() {
   if (currentDc() == nullptr) return;
   const int e = songPosition();
   const ArrangementEntry& entry = entryRecord(e);
-  drawLength(FIELD_ENTRY_LENGTH, entryStart(e), entryLength(e));
-  drawLength(FIELD_ENTRY_PRE_START, entryStart(e), entry.preStart);
-  drawNumberBox(panelFieldRect(FIELD_ENTRY_TRANSPOSE), entry.transpose, false, 1);
+  drawLength(FIELD_POSITION_LENGTH, entryStart(e), entryLength(e));
+  drawLength(FIELD_PRE_START, entryStart(e), entry.preStart);
+  drawNumberBox(mainFieldRect(FIELD_ENTRY_TRANSPOSE), entry.transpose, false, 1);
 }
 
 void drawRows() {
@@ -183,11 +177,11 @@ void entryBarField(int row, int x, int code, bool entry) {
   const Rect cell = arrangementCell(FIELD_ENTRY_BAR, row);
   if (!entry) {
     (void)code;
-    const Tick candidate = old + positionStepAt(old, 0, 32000, x);
+    const Tick candidate = old + positionStep(old, 0, 32000, x);
     if (candidate > lowLimit && candidate < highLimit) start = candidate;
   } else {
     Tick typed = 0;
-    if (typedPosition(offsetRect(cell, 0, -1), 4, 0, false, typed)) {
+    if (typedPosition(offsetRect(cell, 0, -1), 4, 0, false, typed, withoutLeadingBlanks(barText(e)))) {
       if (typed > lowLimit && typed < highLimit) {
         start = typed;
       } else {
@@ -208,21 +202,11 @@ void entryBarField(int row, int x, int code, bool entry) {
   }
   if (entry) {
     invalidate(cell, false);
-    invalidate(panelFieldRect(FIELD_ENTRY_LENGTH), false);
+    invalidate(mainFieldRect(FIELD_POSITION_LENGTH), false);
     return;
   }
   drawValueBox(cell, barText(e), row == 1, fieldStyle(FIELD_ENTRY_BAR));
-  drawLength(FIELD_ENTRY_LENGTH, entryStart(songPosition()), entryLength(songPosition()));
-}
-
-bool parseWhole(const char* text, int& value) {
-  if (text == nullptr || text[0] == 0) return false;
-  const char* p = text;
-  if (*p == '-') ++p;
-  for (const char* q = p; *q != 0; ++q)
-    if (!std::isdigit(static_cast<unsigned char>(*q))) return false;
-  value = static_cast<int>(std::strtol(text, nullptr, 10));
-  return true;
+  drawLength(FIELD_POSITION_LENGTH, entryStart(songPosition()), entryLength(songPosition()));
 }
 
 void entryPatternField(int row, int code, bool entry) {
@@ -241,9 +225,10 @@ void entryPatternField(int row, int code, bool entry) {
   } else {
     char shown[8];
     std::snprintf(shown, sizeof shown, "%d", old + 1);
-    int typed = 0;
-    if (valueFieldInput(old + 1, code, true, offsetRect(cell, 0, -1), shown, -1000, 1000, parseWhole, typed))
-      value = clampValue(typed - 1, 0, PARALLEL_PATTERN - 1);
+    char typed[ENTRY_TEXT_CHARS];
+    listEntryText(offsetRect(cell, 0, -1), 2, shown, typed, sizeof typed);
+    std::int32_t number = 0;
+    if (parseInteger(typed, number)) value = std::clamp<std::int32_t>(number - 1, 0, PARALLEL_PATTERN - 1);
   }
   record.patternNo = static_cast<std::uint8_t>(value);
   record.pattern = trackAt(value, 0);
@@ -267,8 +252,8 @@ void entryLengthField(int x, bool entry) {
   const Tick start = entryStart(e);
   const Tick old = entryLength(e);
   const Tick hi = old + (LAST_ENTRY_END_LIMIT - entryRecord(ARRANGEMENT_LAST_USER).endTick);
-  Tick length = editLengthField(FIELD_ENTRY_LENGTH, x, old, start, std::max<Tick>(hi, 1), 1, entry);
-  if (!entry && old == 1 && x < panelFieldRect(FIELD_ENTRY_LENGTH).left + 10 * unitW && length > 1) length -= 1;
+  Tick length = editLengthField(FIELD_POSITION_LENGTH, x, old, start, std::max<Tick>(hi, 1), 1, entry);
+  if (!entry && old == 1 && x < mainFieldRect(FIELD_POSITION_LENGTH).left + 10 * unitW && length > 1) length -= 1;
   if (length != old) {
     EnginePauseScope pause;
     const Tick difference = length - old;
@@ -288,24 +273,27 @@ void entryPreStartField(int x, bool entry) {
   if (!entry && ctrlHeld())
     value = 0;
   else
-    value = editLengthField(FIELD_ENTRY_PRE_START, x, record.preStart, start, hi, 0, entry);
+    value = editLengthField(FIELD_PRE_START, x, record.preStart, start, hi, 0, entry);
   record.preStart = s16(std::clamp<Tick>(value, 0, MAX_PRE_START));
-  if (!entry) drawLength(FIELD_ENTRY_PRE_START, start, record.preStart);
+  if (!entry) drawLength(FIELD_PRE_START, start, record.preStart);
 }
 
 void entryTransposeField(int code, bool entry) {
   ArrangementEntry& record = entryRecord(songPosition());
   const int old = record.transpose;
   int value = old;
-  const Rect r = panelFieldRect(FIELD_ENTRY_TRANSPOSE);
+  const Rect r = mainFieldRect(FIELD_ENTRY_TRANSPOSE);
   if (!entry && ctrlHeld()) {
     value = 0;
+  } else if (!entry) {
+    value = clampValue(stepValue(old, code), -ENTRY_TRANSPOSE_LIMIT, ENTRY_TRANSPOSE_LIMIT);
   } else {
     char shown[8];
     std::snprintf(shown, sizeof shown, "%d", old);
-    if (!valueFieldInput(old, code, entry, offsetRect(r, 0, -1), shown, -ENTRY_TRANSPOSE_LIMIT,
-                         ENTRY_TRANSPOSE_LIMIT, parseWhole, value))
-      value = old;
+    char typed[ENTRY_TEXT_CHARS];
+    listEntryText(offsetRect(r, 0, -1), 3, shown, typed, sizeof typed);
+    std::int32_t number = 0;
+    if (parseInteger(typed, number)) value = std::clamp<std::int32_t>(number, -ENTRY_TRANSPOSE_LIMIT, ENTRY_TRANSPOSE_LIMIT);
   }
   if (value != old) {
     record.transpose = static_cast<std::int8_t>(value);
@@ -319,10 +307,8 @@ void entryTransposeField(int code, bool entry) {
 
 }  // namespace
 
-void setArrangementHooks(const ArrangementHooks& h) { hooks = h; }
-
 int arrangementRowAt(int y) {
-  const int top = panelFieldRect(FIELD_ENTRY_BAR).top;
+  const int top = mainFieldRect(FIELD_ENTRY_BAR).top;
   if (unitH <= 0 || y < top) return -1;
   const int row = (y - top) / unitH;
   return row < ARRANGEMENT_ROWS ? row : -1;
@@ -331,7 +317,7 @@ int arrangementRowAt(int y) {
 int entryOfRow(int row) { return songPosition() + row - 1; }
 
 Rect arrangementCell(int fieldId, int row) {
-  const Rect column = panelFieldRect(fieldId);
+  const Rect column = mainFieldRect(fieldId);
   const int top = column.top + row * unitH;
   return {column.left, s16(top), column.right, s16(top + unitH)};
 }
@@ -351,7 +337,7 @@ void paintArrangementList() {
 void drawMuteStripNumbers() {
   DrawContext* dc = currentDc();
   if (dc == nullptr) return;
-  const Rect strip = panelFieldRect(FIELD_MUTE_STRIP);
+  const Rect strip = mainFieldRect(FIELD_ENTRY_MUTE_STRIP);
   const int oldFont = selectFont(*dc, FONT_SMALL);
   const TextAlign oldAlign = dc->setTextAlign(TextAlign::Left);
   const int textHeight = dc->textMetrics().height;
@@ -400,7 +386,8 @@ void moveToSongPosition(int entry, bool setLocators) {
     if (setLocators) {
       s.leftLocator = std::clamp<Tick>(entryStart(entry), 0, LOCATOR_LIMIT);
       s.rightLocator = std::clamp<Tick>(record.endTick, 0, LOCATOR_LIMIT);
-      if (hooks.redrawCounters != nullptr) hooks.redrawCounters();
+      drawLocatorField(FIELD_LEFT_LOCATOR);
+      drawLocatorField(FIELD_RIGHT_LOCATOR);
     }
   } else if (s.editParallel == 0) {
     s.currentPattern = record.patternNo;
@@ -423,8 +410,8 @@ bool arrangementValueField(int fieldId, int x, int y, int code, bool entry) {
       if (row >= 0) entryPatternField(row, code, entry);
       return true;
     }
-    case FIELD_ENTRY_LENGTH: entryLengthField(x, entry); return true;
-    case FIELD_ENTRY_PRE_START: entryPreStartField(x, entry); return true;
+    case FIELD_POSITION_LENGTH: entryLengthField(x, entry); return true;
+    case FIELD_PRE_START: entryPreStartField(x, entry); return true;
     case FIELD_ENTRY_TRANSPOSE: entryTransposeField(code, entry); return true;
     default: return false;
   }
@@ -501,9 +488,51 @@ void parallelMuteClick() {
   } else {
     parallel.dropMask = 0;
   }
-  if (PanelField* button = panelField(FIELD_PARALLEL_MUTE)) {
+  if (PanelField* button = (&mainField(FIELD_PARALLEL_MUTE))) {
     button->state = parallel.dropMask != 0 ? 1 : 0;
     drawField(*button);
   }
   releaseButton();
+}
+
+namespace {
+
+void drawPanel(PanelField&) {
+  paintArrangementList();
+  drawMuteStripNumbers();
+  drawMuteStrip(songPosition());
+}
+
+bool valueField(PanelField& hit, int x, int y, int code, int entry) {
+  return arrangementValueField(hit.id, x, y, code, entry != 0);
+}
+
+void click(PanelField& hit, int, int y, int code) {
+  switch (hit.id) {
+    case FIELD_NEXT_POSITION: stepSongPosition(1, code); break;
+    case FIELD_PREVIOUS_POSITION: stepSongPosition(-1, code); break;
+    case FIELD_ENTRY_DELETE: deleteSongPosition(); break;
+    case FIELD_ENTRY_INSERT: insertSongPosition(); break;
+    case FIELD_ENTRY_MUTE_STRIP: muteStripClick(trackRowAt(y)); break;
+    case FIELD_PARALLEL_MUTE: parallelMuteClick(); break;
+    default: break;
+  }
+}
+
+bool nameEntry(PanelField& hit, int, int y) {
+  if (hit.id != FIELD_ENTRY_NAME) return false;
+  const int row = arrangementRowAt(y);
+  if (row >= 0) editEntryName(row);
+  return true;
+}
+
+}  // namespace
+
+void installArrangementListPanel() {
+  ListPanel panel;
+  panel.drawPanel = &drawPanel;
+  panel.valueField = &valueField;
+  panel.click = &click;
+  panel.nameEntry = &nameEntry;
+  setArrangementListPanel(panel);
 }

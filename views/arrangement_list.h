@@ -11,35 +11,15 @@
 
 #include "model/far_pointer.h"
 #include "views/draw_context.h"
-
-enum ArrangementField {
-  FIELD_ENTRY_TRANSPOSE = 7,
-  FIELD_ARRANGEMENT_PANEL = 14,
-  FIELD_ARRANGEMENT_LIST = 16,
-  FIELD_ENTRY_PATTERN = 17,
-  FIELD_ENTRY_BAR = 18,
-  FIELD_ENTRY_LENGTH = 19,
-  FIELD_ENTRY_PRE_START = 20,
-  FIELD_NEXT_POSITION = 21,
-  FIELD_PREVIOUS_POSITION = 22,
-  FIELD_ENTRY_DELETE = 23,
-  FIELD_ENTRY_INSERT = 24,
-  FIELD_ENTRY_NAME = 25,
-  FIELD_MUTE_STRIP = 26,
-  FIELD_PARALLEL_MUTE = 27,
-};
+#include "views/main_field_table.h"
 
 inline constexpr int ARRANGEMENT_ROWS = 9;
 
 // The dropMask last drawn in the mute strip.
 extern std::int32_t drawnMuteMask;
 
-// What the arrangement panel needs from panels built elsewhere; empty entries do nothing.
-struct ArrangementHooks {
-  // Redraws the transport's counters (the locators set from an entry).
-  void (*redrawCounters)() = nullptr;
-};
-void setArrangementHooks(const ArrangementHooks& hooks);
+// Installs the arrangement panel's table in the main window (views/list_panels.h).
+void installArrangementListPanel();
 
 // Row r (0..8) of the list under client y, -1 outside.
 int arrangementRowAt(int y);
@@ -50,7 +30,8 @@ Rect arrangementCell(int fieldId, int row);
 // Draws the list around `position` with the current entry's fields. Releases the MIDI thru notes
 // first unless the parallel pattern is edited or a recording runs.
 void drawArrangementList(int position);
-// The same without the release: the paint handler's drawing.
+// The same without the release: the rows and the current entry's fields (the paint draws them
+// through field 14's hook, with the strip).
 void paintArrangementList();
 // The strip's row inversions from the dropMask of the entry at `position` (only the rows whose
 // bit differs from what was drawn), and the strip's track numbers (which clears the inversions).

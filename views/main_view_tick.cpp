@@ -10,7 +10,7 @@
 #include "processing/quantize.h"
 #include "processing/track_playback.h"
 #include "views/arrangement_list.h"
-#include "views/panel_tree.h"
+#include "views/main_field_table.h"
 #include "views/track_list.h"
 #include "views/window_host.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint8_t NO_PATTERN_SHOWN = 255;
 
 void invalidateField(int id) {
-  const Rect r = panelFieldRect(id);
+  const Rect r = mainFieldRect(id);
   if (WindowHost* host = windowHost()) host->invalidate(&r, false);
 }
 
@@ -44,15 +44,14 @@ void quantizeStoredTakes() {
   }
 }
 
-void mainViewTick(int code, void (*poll)(void* context), void* context) {
+void mainViewTick(int code) {
   quantizeStoredTakes();
-  if (poll != nullptr) poll(context);
   if (code == 0) updateTrackMeters();
   EngineState& s = engineState();
   const std::uint8_t shown = sharedLoad(&s.curPatternShown);
   if (shown == NO_PATTERN_SHOWN) return;
   if (!(s.songMode != 0 && s.editParallel != 0) && sharedLoad(&s.recording) == 0) selectPattern(shown);
-  invalidateField(FIELD_MUTE_STRIP);
+  invalidateField(FIELD_ENTRY_MUTE_STRIP);
   invalidateField(FIELD_ARRANGEMENT_PANEL);
   std::uint8_t expected = shown;
   std::atomic_ref<std::uint8_t>(s.curPatternShown).compare_exchange_strong(expected, NO_PATTERN_SHOWN);

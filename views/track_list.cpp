@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -24,8 +25,12 @@
 #include "views/layout_units.h"
 #include "views/mouse_input.h"
 #include "views/name_entry.h"
-#include "views/panel_tree.h"
-#include "views/value_fields.h"
+#include "views/main_field_table.h"
+#include "views/entry_parsers.h"
+#include "views/list_panels.h"
+#include "views/main_view_tick.h"
+#include "views/transport_panel.h"
+#include "views/value_entry_box.h"
 
 std::int16_t highlightedTrack = 0;
 std::int16_t shownPattern = -1;
@@ -42,22 +47,25 @@ constexpr int DRAG_SECOND_WAIT_MS = 250;
 // While a dragged row is held above or below the list, it scrolls one track per this time.
 constexpr int DRAG_SCROLL_MS = 100;
 
-TrackListHooks hooks;
-
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
 bool recording() { return sharedLoad(&engineState().recording) != 0; }
 
 int currentPattern() { return engineState().currentPattern; }
 
-PanelField* treeField(int id) { return panelField(id); }
+PanelField* treeField(int id) { return &mainField(id); }
+
+// The header's "Trk" cell, inverted while a hidden track holds data.
+Rect headerCell(const Rect& list) {
+  return {s16(list.left + 1), s16(list.top + 1), s16(list.left + 1 + 3 * unitW + unitW / 2), s16(list.top + 1 + unitH)};
+}
 
 // The rows' area: from the columns' top, 16 rows of unitH.
-int rowsTop() { return panelFieldRect(FIELD_TRACK_NUMBER).top; }
+int rowsTop() { return mainFieldRect(FIELD_TRACK_NUMBER).top; }
 
 // Row r across the list, one pixel in from the panel's sides.
 Rect rowRect(int row) {
-  const Rect list = panelFieldRect(FIELD_TRACK_LIST);
+  const Rect list = mainFieldRect(FIELD_TRACK_LIST);
   const int top = rowsTop() + row * unitH;
   return {s16(list.left + 1), s16(top), s16(list.right - 1), s16(top + unitH)};
 }
@@ -73,8 +81,8 @@ void refuseWhileRecording(BoxIcon icon) { messageBox(RECORDING_REFUSED, icon, Bo
 
 bool isValueColumn(int fieldId) {
   switch (fieldId) {
-    case FIELD_TRANSPOSE: case FIELD_COMPRESS: case FIELD_VELOCITY: case FIELD_DELAY:
-    case FIELD_LOOP: case FIELD_CHANNEL: case FIELD_PORT:
+    case FIELD_TRACK_TRANSPOSE: case FIELD_TRACK_COMPRESS: case FIELD_TRACK_VELOCITY: case FIELD_TRACK_DELAY:
+    case FIELD_TRACK_LOOP: case FIELD_TRACK_CHANNEL: case FIELD_TRACK_PORT:
       return true;
     default:
       return false;
@@ -89,40 +97,40 @@ int loopBeats(const TrackRecord& t, const Signature& sig) {
 
 int columnValue(int fieldId, const TrackRecord& t, const Signature& sig) {
   switch (fieldId) {
-    case FIELD_TRANSPOSE: return t.transpose;
-    case FIELD_COMPRESS: return t.compress;
-    case FIELD_VELOCITY: return t.velocity;
-    case FIELD_DELAY: return t.delay;
-    case FIELD_LOOP: return loopBeats(t, sig);
-    case FIELD_CHANNEL: return t.channel;
-    case FIELD_PORT: return t.port;
+    case FIELD_TRACK_TRANSPOSE: return t.transpose;
+    case FIELD_TRACK_COMPRESS: return t.compress;
+    case FIELD_TRACK_VELOCITY: return t.velocity;
+    case FIELD_TRACK_DELAY: return t.delay;
+    case FIELD_TRACK_LOOP: return loopBeats(t, sig);
+    case FIELD_TRACK_CHANNEL: return t.channel;
+    case FIELD_TRACK_PORT: return t.port;
     default: return 0;
   }
 }
 
 void columnLimits(int fieldId, const Signature& sig, int& lo, int& hi) {
   switch (fieldId) {
-    case FIELD_TRANSPOSE: lo = -60; hi = 60; return;
-    case FIELD_COMPRESS: lo = 0; hi = 4; return;
-    case FIELD_VELOCITY: case FIELD_DELAY: lo = -99; hi = 127; return;
-    case FIELD_LOOP: lo = 0; hi = sig.denominator * 249 / 4; return;
-    case FIELD_CHANNEL: lo = 0; hi = 16; return;
-    case FIELD_PORT: lo = 0; hi = 1; return;
+    case FIELD_TRACK_TRANSPOSE: lo = -60; hi = 60; return;
+    case FIELD_TRACK_COMPRESS: lo = 0; hi = 4; return;
+    case FIELD_TRACK_VELOCITY: case FIELD_TRACK_DELAY: lo = -99; hi = 127; return;
+    case FIELD_TRACK_LOOP: lo = 0; hi = sig.denominator * 249 / 4; return;
+    case FIELD_TRACK_CHANNEL: lo = 0; hi = 16; return;
+    case FIELD_TRACK_PORT: lo = 0; hi = 1; return;
     default: lo = hi = 0; return;
   }
 }
 
 void storeColumnValue(int fieldId, TrackRecord& t, int value, const Signature& sig) {
   switch (fieldId) {
-    case FIELD_TRANSPOSE: t.transpose = static_cast<std::int8_t>(value); return;
-    case FIELD_COMPRESS: t.compress = static_cast<std::uint8_t>(value); return;
-    case FIELD_VELOCITY: t.velocity = static_cast<std::int8_t>(value); return;
-    case FIELD_DELAY: t.delay = static_cast<std::int8_t>(value); return;
-    case FIELD_LOOP:
+    case FIELD_TRACK_TRANSPOSE: t.transpose = static_cast<std::int8_t>(value); return;
+    case FIELD_TRACK_COMPRESS: t.compress = static_cast<std::uint8_t>(value); return;
+    case FIELD_TRACK_VELOCITY: t.velocity = static_cast<std::int8_t>(value); return;
+    case FIELD_TRACK_DELAY: t.delay = static_cast<std::int8_t>(value); return;
+    case FIELD_TRACK_LOOP:
       t.loopEnd = value == 0 ? MAX_POSITION : value * sig.beatLength() + SONG_START - 1;
       return;
-    case FIELD_CHANNEL: t.channel = static_cast<std::uint8_t>(value); return;
-    case FIELD_PORT: t.port = static_cast<std::uint8_t>(value); return;
+    case FIELD_TRACK_CHANNEL: t.channel = static_cast<std::uint8_t>(value); return;
+    case FIELD_TRACK_PORT: t.port = static_cast<std::uint8_t>(value); return;
     default: return;
   }
 }
@@ -130,11 +138,11 @@ void storeColumnValue(int fieldId, TrackRecord& t, int value, const Signature& s
 // Copies one column's field between two track records.
 void copyColumn(int fieldId, const TrackRecord& from, TrackRecord& to) {
   switch (fieldId) {
-    case FIELD_TRANSPOSE: to.transpose = from.transpose; return;
-    case FIELD_COMPRESS: to.compress = from.compress; return;
-    case FIELD_VELOCITY: to.velocity = from.velocity; return;
-    case FIELD_CHANNEL: to.channel = from.channel; return;
-    case FIELD_PORT: to.port = from.port; return;
+    case FIELD_TRACK_TRANSPOSE: to.transpose = from.transpose; return;
+    case FIELD_TRACK_COMPRESS: to.compress = from.compress; return;
+    case FIELD_TRACK_VELOCITY: to.velocity = from.velocity; return;
+    case FIELD_TRACK_CHANNEL: to.channel = from.channel; return;
+    case FIELD_TRACK_PORT: to.port = from.port; return;
     default: return;
   }
 }
@@ -144,28 +152,28 @@ void copyColumn(int fieldId, const TrackRecord& from, TrackRecord& to) {
 void applyColumnChange(int fieldId, int pattern, int track) {
   EngineState& s = engineState();
   const TrackRecord& t = trackRecord(pattern, track);
-  const bool releasesNotes = fieldId == FIELD_TRANSPOSE || fieldId == FIELD_CHANNEL || fieldId == FIELD_PORT;
-  const bool takeFollows = releasesNotes || fieldId == FIELD_COMPRESS || fieldId == FIELD_VELOCITY;
+  const bool releasesNotes = fieldId == FIELD_TRACK_TRANSPOSE || fieldId == FIELD_TRACK_CHANNEL || fieldId == FIELD_TRACK_PORT;
+  const bool takeFollows = releasesNotes || fieldId == FIELD_TRACK_COMPRESS || fieldId == FIELD_TRACK_VELOCITY;
   if (takeFollows && sharedLoad(&s.takeRecording) != 0) {
     for (int k = 0; k < TRACKS_PER_PATTERN; ++k) copyColumn(fieldId, t, trackRecord(TAKE_PATTERN, k));
     if (releasesNotes) requestAllNotesOff();
   }
-  if (fieldId == FIELD_CHANNEL || fieldId == FIELD_PORT)
+  if (fieldId == FIELD_TRACK_CHANNEL || fieldId == FIELD_TRACK_PORT)
     for (int p = 0; p <= PARALLEL_PATTERN; ++p)
       if (p != pattern && !trackRecord(p, track).hasData) copyColumn(fieldId, t, trackRecord(p, track));
   if (track == s.currentTrack && takeFollows) {
     if (releasesNotes) requestThruNotesOff();
     switch (fieldId) {
-      case FIELD_TRANSPOSE: sharedStore(&s.thruTranspose, t.transpose); break;
-      case FIELD_CHANNEL: sharedStore(&s.thruChannel, t.channel); break;
-      case FIELD_PORT: sharedStore(&s.thruPort, static_cast<std::int16_t>(t.port)); break;
-      case FIELD_VELOCITY: sharedStore(&s.thruVelocity, t.velocity); break;
-      case FIELD_COMPRESS: sharedStore(&s.thruCompress, t.compress); break;
+      case FIELD_TRACK_TRANSPOSE: sharedStore(&s.thruTranspose, t.transpose); break;
+      case FIELD_TRACK_CHANNEL: sharedStore(&s.thruChannel, t.channel); break;
+      case FIELD_TRACK_PORT: sharedStore(&s.thruPort, static_cast<std::int16_t>(t.port)); break;
+      case FIELD_TRACK_VELOCITY: sharedStore(&s.thruVelocity, t.velocity); break;
+      case FIELD_TRACK_COMPRESS: sharedStore(&s.thruCompress, t.compress); break;
       default: break;
     }
   }
   if (releasesNotes) requestTrackNotesOff(s.editParallel != 0 ? LAYER_PARALLEL : LAYER_MAIN, track);
-  if (fieldId == FIELD_DELAY || fieldId == FIELD_LOOP) {
+  if (fieldId == FIELD_TRACK_DELAY || fieldId == FIELD_TRACK_LOOP) {
     if (pattern == sharedLoad(&s.entryPattern)) {
       requestTrackNotesOff(LAYER_MAIN, track);
       relocateTrack(track, LAYER_MAIN);
@@ -176,25 +184,28 @@ void applyColumnChange(int fieldId, int pattern, int track) {
   }
 }
 
-// Parsers of the typed text of the columns.
-bool parseWhole(const char* text, int& value) {
-  if (text == nullptr || text[0] == 0) return false;
-  const char* p = text;
-  if (*p == '-') ++p;
-  for (const char* q = p; *q != 0; ++q)
-    if (!std::isdigit(static_cast<unsigned char>(*q))) return false;
-  value = static_cast<int>(std::strtol(text, nullptr, 10));
+// Typed text of a column: a whole number (the channel minus 1), or the port's letter.
+bool parseColumn(int fieldId, const char* text, int& value) {
+  if (fieldId == FIELD_TRACK_PORT) {
+    char letter[ENTRY_TEXT_CHARS];
+    if (!parseText(text, letter, sizeof letter)) return false;
+    value = std::toupper(static_cast<unsigned char>(letter[0])) - 'A';
+    return true;
+  }
+  std::int32_t typed = 0;
+  if (!parseInteger(text, typed)) return false;
+  value = clampValue(static_cast<int>(std::clamp<std::int32_t>(typed, -100000, 100000)), -100000, 100000);
+  if (fieldId == FIELD_TRACK_CHANNEL) value -= 1;
   return true;
 }
-bool parseChannel(const char* text, int& value) {
-  if (!parseWhole(text, value)) return false;
-  value -= 1;
-  return true;
-}
-bool parsePortLetter(const char* text, int& value) {
-  if (text == nullptr || text[0] == 0) return false;
-  value = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
-  return true;
+
+// The entry-box width of each column, in characters.
+int entryChars(int fieldId) {
+  switch (fieldId) {
+    case FIELD_TRACK_COMPRESS: case FIELD_TRACK_PORT: return 1;
+    case FIELD_TRACK_CHANNEL: return 2;
+    default: return 3;
+  }
 }
 
 // The cell's text without its leading blanks, as the entry box starts with it.
@@ -286,8 +297,6 @@ bool allBlank(const char* name) {
 
 }  // namespace
 
-void setTrackListHooks(const TrackListHooks& h) { hooks = h; }
-
 int trackRowAt(int y) {
   const int top = rowsTop();
   if (unitH <= 0 || y < top) return -1;
@@ -296,7 +305,7 @@ int trackRowAt(int y) {
 }
 
 Rect trackCell(int fieldId, int row) {
-  const Rect column = panelFieldRect(fieldId);
+  const Rect column = mainFieldRect(fieldId);
   const int top = column.top + row * unitH;
   return {column.left, s16(top), column.right, s16(top + unitH)};
 }
@@ -312,24 +321,24 @@ void columnText(int fieldId, int track, char* out, int size) {
   const std::size_t n = static_cast<std::size_t>(size);
   switch (fieldId) {
     case FIELD_TRACK_NUMBER: std::snprintf(out, n, " %d", track + 1); return;
-    case FIELD_MUTE: std::snprintf(out, n, "%s", t.mute ? "*  " : "   "); return;
-    case FIELD_TRANSPOSE: std::snprintf(out, n, " %d", t.transpose); return;
-    case FIELD_LOOP: {
+    case FIELD_TRACK_MUTE: std::snprintf(out, n, "%s", t.mute ? "*  " : "   "); return;
+    case FIELD_TRACK_TRANSPOSE: std::snprintf(out, n, " %d", t.transpose); return;
+    case FIELD_TRACK_LOOP: {
       const Signature sig = loopSignature();
       std::string text = formatThree(loopBeats(t, sig));
       if (t.loopEnd != MAX_POSITION && (t.loopEnd - (SONG_START - 1)) % sig.beatLength() != 0) text[2] = '!';
       std::snprintf(out, n, "%s", text.c_str());
       return;
     }
-    case FIELD_DELAY: std::snprintf(out, n, " %d", t.delay); return;
-    case FIELD_COMPRESS: std::snprintf(out, n, " %d", t.compress); return;
-    case FIELD_VELOCITY: std::snprintf(out, n, " %d", t.velocity); return;
-    case FIELD_QUANTIZE:
+    case FIELD_TRACK_DELAY: std::snprintf(out, n, " %d", t.delay); return;
+    case FIELD_TRACK_COMPRESS: std::snprintf(out, n, " %d", t.compress); return;
+    case FIELD_TRACK_VELOCITY: std::snprintf(out, n, " %d", t.velocity); return;
+    case FIELD_TRACK_QUANTIZE:
       if (t.quantize == 0) std::snprintf(out, n, "NO");
       else std::snprintf(out, n, " %d", t.quantize);
       return;
-    case FIELD_PORT: std::snprintf(out, n, " %c", 'A' + t.port); return;
-    case FIELD_CHANNEL:
+    case FIELD_TRACK_PORT: std::snprintf(out, n, " %c", 'A' + t.port); return;
+    case FIELD_TRACK_CHANNEL:
       if (t.channel == 16) std::snprintf(out, n, "--");
       else std::snprintf(out, n, " %d", t.channel + 1);
       return;
@@ -360,35 +369,36 @@ void selectPattern(int p) {
   if (p == shownPattern) return;
   shownPattern = s16(p);
   copyThruSettings();
-  paintTrackList();
+  redrawTrackList();
 }
 
-void paintTrackList() {
+void redrawTrackList() {
+  if (currentDc() == nullptr) return;
+  const Rect list = mainFieldRect(FIELD_TRACK_LIST);
+  fillFieldRect(headerCell(list), BRUSH_LIGHT_GREY);
+  drawField(mainField(FIELD_TRACK_LIST));
+}
+
+void drawTrackListContents() {
   DrawContext* dc = currentDc();
   if (dc == nullptr) return;
   const EngineState& s = engineState();
   const int p = s.currentPattern;
-  const Rect list = panelFieldRect(FIELD_TRACK_LIST);
-
-  const Rect headerCell{s16(list.left + 1), s16(list.top + 1), s16(list.left + 1 + 3 * unitW + unitW / 2),
-                        s16(list.top + 1 + unitH)};
-  fillFieldRect(headerCell, BRUSH_LIGHT_GREY);
-  if (PanelField* f = treeField(FIELD_TRACK_LIST)) drawField(*f);
+  const Rect list = mainFieldRect(FIELD_TRACK_LIST);
   for (int t = 0; t < TRACKS_PER_PATTERN; ++t)
     if (!visible(t) && trackRecord(p, t).hasData) {
-      dc->invertRect(headerCell);
+      dc->invertRect(headerCell(list));
       break;
     }
 
-  const PanelField* number = treeField(FIELD_PATTERN_NUMBER);
-  drawNumberBox(panelFieldRect(FIELD_PATTERN_NUMBER), p + 1, false, number != nullptr ? number->style : 1);
-  const Rect nameRect = panelFieldRect(FIELD_PATTERN_NAME);
+  drawNumberBox(mainFieldRect(FIELD_PATTERN_NUMBER), p + 1, false, mainField(FIELD_PATTERN_NUMBER).style);
+  const Rect nameRect = mainFieldRect(FIELD_PATTERN_NAME);
   fillFieldRect(shrinkRect(nameRect, 1), BRUSH_LIGHT_GREY);
   char name[11];
   std::snprintf(name, sizeof name, "%.10s", patternRecord(p).name);
   dc->drawTextCentred(nameRect, name, true);
 
-  const int lineLeft = panelFieldRect(FIELD_TRACK_NUMBER).left;
+  const int lineLeft = mainFieldRect(FIELD_TRACK_NUMBER).left;
   const PenId oldPen = dc->selectPen(PEN_GREY);
   const DrawPoint line[] = {{lineLeft, rowsTop() - 1}, {lineLeft + 50 * unitW, rowsTop() - 1}};
   dc->polyline(line);
@@ -404,16 +414,16 @@ void drawTrackRow(int row) {
   const Rect r = rowRect(row);
   fillFieldRect(r, BRUSH_WHITE);
   meterLength[track] = 0;
-  const int r31 = panelFieldRect(FIELD_TRACK_NUMBER).right;
+  const int r31 = mainFieldRect(FIELD_TRACK_NUMBER).right;
   const TextAlign oldAlign = dc->setTextAlign(TextAlign::Right);
   struct Column {
     int fieldId;
     int units;  // the text ends at R31 + units * unitW - 2
   };
   static constexpr Column columns[] = {
-      {FIELD_TRACK_NUMBER, 0}, {FIELD_MUTE, 4},      {FIELD_TRANSPOSE, 8}, {FIELD_LOOP, 25},
-      {FIELD_DELAY, 29},       {FIELD_COMPRESS, 33}, {FIELD_VELOCITY, 37}, {FIELD_QUANTIZE, 41},
-      {FIELD_PORT, 44},        {FIELD_CHANNEL, 47},
+      {FIELD_TRACK_NUMBER, 0}, {FIELD_TRACK_MUTE, 4},      {FIELD_TRACK_TRANSPOSE, 8}, {FIELD_TRACK_LOOP, 25},
+      {FIELD_TRACK_DELAY, 29},       {FIELD_TRACK_COMPRESS, 33}, {FIELD_TRACK_VELOCITY, 37}, {FIELD_TRACK_QUANTIZE, 41},
+      {FIELD_TRACK_PORT, 44},        {FIELD_TRACK_CHANNEL, 47},
   };
   char text[16];
   for (const Column& c : columns) {
@@ -448,7 +458,7 @@ void selectTrack(int t) {
   s.currentTrack = s16(t);
   highlightedTrack = s16(t);
   copyThruSettings();
-  if (hooks.applySoloEnables != nullptr) hooks.applySoloEnables();
+  applySoloEnables();
 }
 
 void resetTrackListView() {
@@ -480,7 +490,7 @@ void scrollTrackList(ScrollRequest request, int thumb) {
   highlightedTrack = s16(kept);
   redrawAfterScroll();
   copyThruSettings();
-  if (hooks.applySoloEnables != nullptr) hooks.applySoloEnables();
+  applySoloEnables();
 }
 
 bool trackValueField(int fieldId, int row, int code, bool entry) {
@@ -495,25 +505,25 @@ bool trackValueField(int fieldId, int row, int code, bool entry) {
   columnLimits(fieldId, sig, lo, hi);
   const Rect cell = trackCell(fieldId, row);
   WindowHost* host = windowHost();
-  const bool zeroable = fieldId != FIELD_CHANNEL && fieldId != FIELD_PORT;
+  const bool zeroable = fieldId != FIELD_TRACK_CHANNEL && fieldId != FIELD_TRACK_PORT;
   int value = old;
   bool changed = true;
   if (!entry) {
     if (zeroable && host != nullptr && host->keyDown(KEY_CONTROL))
       value = 0;
-    else if (fieldId == FIELD_TRANSPOSE && host != nullptr && host->keyDown(KEY_SHIFT))
+    else if (fieldId == FIELD_TRACK_TRANSPOSE && host != nullptr && host->keyDown(KEY_SHIFT))
       value = clampValue(old + 12 * stepValue(0, code), lo, hi);
     else
       value = clampValue(stepValue(old, code), lo, hi);
   } else {
     char shown[16] = "";
-    if (fieldId != FIELD_PORT) shownText(fieldId, track, shown, sizeof shown);
-    const ValueParser parse = fieldId == FIELD_CHANNEL ? parseChannel
-                              : fieldId == FIELD_PORT  ? parsePortLetter
-                                                       : parseWhole;
-    changed = valueFieldInput(old, code, true, offsetRect(cell, 0, -1), shown, lo, hi, parse, value);
+    if (fieldId != FIELD_TRACK_PORT) shownText(fieldId, track, shown, sizeof shown);
+    char typed[ENTRY_TEXT_CHARS];
+    listEntryText(offsetRect(cell, 0, -1), entryChars(fieldId), shown, typed, sizeof typed);
+    changed = parseColumn(fieldId, typed, value);
+    if (changed) value = clampValue(value, lo, hi);
   }
-  if (changed && (value != old || (fieldId == FIELD_LOOP && value == 0 && t.loopEnd != MAX_POSITION))) {
+  if (changed && (value != old || (fieldId == FIELD_TRACK_LOOP && value == 0 && t.loopEnd != MAX_POSITION))) {
     storeColumnValue(fieldId, t, value, sig);
     applyColumnChange(fieldId, pattern, track);
   }
@@ -521,7 +531,7 @@ bool trackValueField(int fieldId, int row, int code, bool entry) {
     invalidate(cell, false);
   else
     drawCell(fieldId, row);
-  if (fieldId == FIELD_PORT && !entry && host != nullptr) waitButtonRelease(*host);
+  if (fieldId == FIELD_TRACK_PORT && !entry && host != nullptr) waitButtonRelease(*host);
   return true;
 }
 
@@ -532,7 +542,7 @@ void trackMuteClick(int row) {
   TrackRecord& t = trackRecord(s.currentPattern, track);
   if (!t.mute) requestTrackNotesOff(s.editParallel != 0 ? LAYER_PARALLEL : LAYER_MAIN, track);
   sharedStore(&t.mute, static_cast<std::uint8_t>(t.mute ? 0 : 1));
-  drawCell(FIELD_MUTE, row);
+  drawCell(FIELD_TRACK_MUTE, row);
   if (WindowHost* host = windowHost()) waitButtonRelease(*host);
 }
 
@@ -542,23 +552,24 @@ void patternNumberField(int code, bool entry) {
     selectPattern(clampValue(stepValue(old, code), 0, PARALLEL_PATTERN));
     return;
   }
-  const Rect f = panelFieldRect(FIELD_PATTERN_NUMBER);
+  const Rect f = mainFieldRect(FIELD_PATTERN_NUMBER);
   const Rect over{f.left, s16(f.top + 1), s16(f.right + unitW / 2), s16(f.bottom - unitH / 8)};
   char shown[8];
   std::snprintf(shown, sizeof shown, "%d", old + 1);
-  int value = old;
-  if (valueFieldInput(old, code, true, over, shown, 1, PARALLEL_PATTERN + 1, parseWhole, value))
-    selectPattern(clampValue(value - 1, 0, PARALLEL_PATTERN));
+  char typed[ENTRY_TEXT_CHARS];
+  listEntryText(over, 2, shown, typed, sizeof typed);
+  std::int32_t value = 0;
+  if (parseInteger(typed, value)) selectPattern(std::clamp<std::int32_t>(value - 1, 0, PARALLEL_PATTERN));
   invalidate(f, false);
 }
 
 bool openQuantizeMenu(int x, int y) {
-  const Rect column = panelFieldRect(FIELD_QUANTIZE);
+  const Rect column = mainFieldRect(FIELD_TRACK_QUANTIZE);
   if (!pointInRect(column, x, y)) return false;
   const int row = trackRowAt(y);
   if (row < 0) return false;
   quantizeMenuTrack = s16(row + firstVisibleTrack);
-  const Rect cell = trackCell(FIELD_QUANTIZE, row);
+  const Rect cell = trackCell(FIELD_TRACK_QUANTIZE, row);
   if (WindowHost* host = windowHost()) host->trackPopupMenu("QUANT_MENU", cell.left, cell.top);
   invalidate(cell, false);
   return true;
@@ -567,7 +578,7 @@ bool openQuantizeMenu(int x, int y) {
 void quantizeMenuCommand(int command) {
   const int value = command - QUANT_MENU_COMMAND_BASE;
   setTrackQuantize(currentPattern(), quantizeMenuTrack, value);
-  if (visible(quantizeMenuTrack)) invalidate(trackCell(FIELD_QUANTIZE, quantizeMenuTrack - firstVisibleTrack), false);
+  if (visible(quantizeMenuTrack)) invalidate(trackCell(FIELD_TRACK_QUANTIZE, quantizeMenuTrack - firstVisibleTrack), false);
 }
 
 void trackNameClick(int row) {
@@ -648,7 +659,7 @@ void dragTrack(int row) {
   const int current = clampValue(s.currentTrack, 0, TRACKS_PER_PATTERN - 1);
   highlightedTrack = -1;
   selectTrack(current);
-  const Rect list = panelFieldRect(FIELD_TRACK_LIST);
+  const Rect list = mainFieldRect(FIELD_TRACK_LIST);
   const Rect below{list.left, s16(top), list.right, list.bottom};
   shownPattern = -1;
   host.invalidate(&below, true);
@@ -692,7 +703,7 @@ void editTrackName() {
 void editPatternName() {
   const int p = currentPattern();
   PatternRecord& pattern = patternRecord(p);
-  const Rect f = panelFieldRect(FIELD_PATTERN_NAME);
+  const Rect f = mainFieldRect(FIELD_PATTERN_NAME);
   runEditTextBox(pattern.name, f.left, f.top);
   if (allBlank(pattern.name)) std::memcpy(pattern.name, p == PARALLEL_PATTERN ? " PARALLEL " : " PATTERN  ", 11);
   invalidate(f, false);
@@ -729,7 +740,7 @@ void drawMeter(const Rect& meter, std::uint8_t& activity, std::int16_t& length, 
 void updateTrackMeters() {
   if (currentDc() == nullptr) return;
   EngineState& s = engineState();
-  const Rect mute = panelFieldRect(FIELD_MUTE);
+  const Rect mute = mainFieldRect(FIELD_TRACK_MUTE);
   for (int row = 0; row < TRACK_ROWS; ++row) {
     const int track = row + firstVisibleTrack;
     std::uint8_t activity = sharedLoad(&s.trackActivity[track]);
@@ -744,4 +755,63 @@ void updateTrackMeters() {
     drawMeter(meter, activity, meterLength[track], sharedLoad(&s.trackLevel[track]), track == s.currentTrack, false);
     if (activity != before) sharedStore(&s.trackActivity[track], activity);
   }
+}
+
+void listEntryText(const Rect& over, int maxChars, const char* shown, char* out, int capacity) {
+  out[0] = 0;
+  WindowHost* host = windowHost();
+  if (host == nullptr) return;
+  ValueEntryBox box;
+  openEntryBoxWithText(box, *host, over, maxChars, shown);
+  runEntryBox(box);
+  std::snprintf(out, static_cast<std::size_t>(capacity), "%s", entryText);
+  closeEntryBox(box);
+}
+
+namespace {
+
+void drawPanel(PanelField&) { drawTrackListContents(); }
+
+bool valueField(PanelField& hit, int, int y, int code, int entry) {
+  if (hit.id == FIELD_PATTERN_NUMBER) {
+    patternNumberField(code, entry != 0);
+    return true;
+  }
+  if (!isValueColumn(hit.id)) return false;
+  trackValueField(hit.id, trackRowAt(y), code, entry != 0);
+  return true;
+}
+
+void click(PanelField& hit, int, int y, int code) {
+  if (hit.id == FIELD_TRACK_MUTE) trackMuteClick(trackRowAt(y));
+  if (hit.id == FIELD_TRACK_NAME && code == 1) trackNameClick(trackRowAt(y));
+}
+
+bool nameEntry(PanelField& hit, int, int) {
+  if (hit.id == FIELD_TRACK_NAME) {
+    editTrackName();
+    return true;
+  }
+  if (hit.id == FIELD_PATTERN_NAME) {
+    editPatternName();
+    return true;
+  }
+  return false;
+}
+
+bool leftDownMenu(PanelField&, int x, int y) { return openQuantizeMenu(x, y); }
+
+void tick(int code) { mainViewTick(code); }
+
+}  // namespace
+
+void installTrackListPanel() {
+  ListPanel panel;
+  panel.drawPanel = &drawPanel;
+  panel.valueField = &valueField;
+  panel.click = &click;
+  panel.nameEntry = &nameEntry;
+  panel.tick = &tick;
+  panel.leftDownMenu = &leftDownMenu;
+  setTrackListPanel(panel);
 }

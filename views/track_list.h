@@ -14,26 +14,9 @@
 #include "model/far_pointer.h"
 #include "model/time_base.h"
 #include "views/draw_context.h"
+#include "views/main_field_table.h"
 #include "views/track_list_scroll.h"
 #include "views/window_host.h"
-
-// Field ids of the track list in the main field table.
-enum TrackListField {
-  FIELD_TRACK_LIST = 28,
-  FIELD_PATTERN_NAME = 29,
-  FIELD_PATTERN_NUMBER = 30,
-  FIELD_TRACK_NUMBER = 31,
-  FIELD_QUANTIZE = 32,
-  FIELD_TRANSPOSE = 33,
-  FIELD_CHANNEL = 34,
-  FIELD_MUTE = 35,
-  FIELD_TRACK_NAME = 36,
-  FIELD_LOOP = 37,
-  FIELD_DELAY = 38,
-  FIELD_COMPRESS = 39,
-  FIELD_PORT = 40,
-  FIELD_VELOCITY = 41,
-};
 
 // Tracks and patterns as the user sees them.
 inline constexpr int TRACK_ROWS = 16;
@@ -49,12 +32,12 @@ extern std::int16_t quantizeMenuTrack;
 // scaled with the zoom program).
 inline constexpr int DROP_OUT_X = 100;
 
-// What the track list needs from panels built elsewhere; empty entries do nothing.
-struct TrackListHooks {
-  // The solo enables for the current track (the transport panel's "Solo").
-  void (*applySoloEnables)() = nullptr;
-};
-void setTrackListHooks(const TrackListHooks& hooks);
+// Installs the track list's table in the main window (views/list_panels.h).
+void installTrackListPanel();
+
+// The entry box of the lists over `over`, at most maxChars characters, starting with `shown`;
+// what was typed lands in `out`. The box cannot be cancelled.
+void listEntryText(const Rect& over, int maxChars, const char* shown, char* out, int capacity);
 
 // Row r of the list under client y (0..15), -1 outside the rows.
 int trackRowAt(int y);
@@ -71,8 +54,12 @@ void columnText(int fieldId, int track, char* out, int size);
 // pattern 16). Refused while recording ("Can't do this while recording!") unless the draw is
 // forced (shownPattern -1). Nothing is drawn when p is the pattern already shown.
 void selectPattern(int p);
-// Draws the whole list (header and visible rows) from the current state; changes nothing.
-void paintTrackList();
+// Redraws the whole list: the header cell, field 28 with its header and, through its hook,
+// drawTrackListContents.
+void redrawTrackList();
+// The list inside field 28 from the current state (the hidden-data mark, the pattern's number
+// and name, the visible rows); changes nothing. The paint calls it through field 28's hook.
+void drawTrackListContents();
 // Draws one visible row (inverted when it holds the current track).
 void drawTrackRow(int row);
 // Copies the current track's transpose, port, channel, velocity and compress into the MIDI

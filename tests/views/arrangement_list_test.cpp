@@ -120,43 +120,43 @@ TEST_F(ArrangementList, InsDuplicatesTheEntryAtTheSongPosition) {
 TEST_F(ArrangementList, PositionLengthShiftsTheSongAfterItAndKeepsPreStartsBelowIt) {
   entryRecord(1).preStart = 500;
   const Tick endOf3 = entryRecord(3).endTick;
-  for (int i = 0; i < 9; ++i) clickField(FIELD_ENTRY_LENGTH, 2);
+  for (int i = 0; i < 9; ++i) clickField(FIELD_POSITION_LENGTH, 2);
   EXPECT_EQ(length(0), 1) << "at least one tick";
   EXPECT_EQ(+entryRecord(1).preStart, 0) << "the next entry's pre start below the new length";
   EXPECT_EQ(entryRecord(3).endTick, endOf3 - 6143) << "every later entry moved";
-  clickField(FIELD_ENTRY_LENGTH, 1);
+  clickField(FIELD_POSITION_LENGTH, 1);
   EXPECT_EQ(length(0), 768) << "one bar after a 1-tick length is exactly one bar";
-  clickField(FIELD_ENTRY_LENGTH, 1);
+  clickField(FIELD_POSITION_LENGTH, 1);
   EXPECT_EQ(length(0), 1536);
   EXPECT_TRUE(arrangementIsValid());
 
   // The tick zone at the field's right edge steps single ticks.
-  const Rect r = rectOf(FIELD_ENTRY_LENGTH);
+  const Rect r = rectOf(FIELD_POSITION_LENGTH);
   buttonState = 1;
-  act([&] { arrangementValueField(FIELD_ENTRY_LENGTH, r.right - 2, r.top + 2, 1, false); });
+  act([&] { arrangementValueField(FIELD_POSITION_LENGTH, r.right - 2, r.top + 2, 1, false); });
   EXPECT_EQ(length(0), 1537);
 
   // Entry 30 may not end beyond 0xFF000 - 768.
   sharedStore(&engineState().songPosition, std::uint8_t{30});
-  for (int i = 0; i < 1500; ++i) clickField(FIELD_ENTRY_LENGTH, 1);
+  for (int i = 0; i < 1500; ++i) clickField(FIELD_POSITION_LENGTH, 1);
   EXPECT_EQ(entryRecord(30).endTick, 0xFF000 - 768);
   EXPECT_TRUE(arrangementIsValid());
 }
 
 TEST_F(ArrangementList, PreStartStaysBelowThePreviousEntrysLength) {
-  for (int i = 0; i < 6; ++i) clickField(FIELD_ENTRY_PRE_START, 1);
+  for (int i = 0; i < 6; ++i) clickField(FIELD_PRE_START, 1);
   EXPECT_EQ(+entryRecord(0).preStart, 3072) << "entry 0 may have 3072";
   host.keys = {KEY_CONTROL};
-  clickField(FIELD_ENTRY_PRE_START, 1);
+  clickField(FIELD_PRE_START, 1);
   host.keys.clear();
   EXPECT_EQ(+entryRecord(0).preStart, 0) << "Ctrl: 0 at once";
 
   // Entry 0 one bar long: entry 1's lead-in stays below it.
-  for (int i = 0; i < 7; ++i) clickField(FIELD_ENTRY_LENGTH, 2);
+  for (int i = 0; i < 7; ++i) clickField(FIELD_POSITION_LENGTH, 2);
   ASSERT_EQ(length(0), 768);
   sharedStore(&engineState().songPosition, std::uint8_t{1});
-  clickField(FIELD_ENTRY_PRE_START, 1);
-  clickField(FIELD_ENTRY_PRE_START, 1);
+  clickField(FIELD_PRE_START, 1);
+  clickField(FIELD_PRE_START, 1);
   EXPECT_EQ(+entryRecord(1).preStart, 767);
   EXPECT_TRUE(arrangementIsValid());
 }
@@ -184,11 +184,11 @@ TEST_F(ArrangementList, ThePatternColumnStepsWithin1To16AndShowsTheCurrentEntrys
   EXPECT_EQ(+entryRecord(0).patternNo, 1);
   EXPECT_EQ(entryRecord(0).pattern, trackAt(1, 0));
   EXPECT_EQ(+engineState().currentPattern, 1) << "stopped: the list shows the new pattern";
-  typedEntries = {"17"};
+  host.typed = {"17"};
   const Rect cell = arrangementCell(FIELD_ENTRY_PATTERN, 3);
   act([&] { arrangementValueField(FIELD_ENTRY_PATTERN, cell.left + 1, cell.top + 1, 0, true); });
   EXPECT_EQ(+entryRecord(2).patternNo, 15) << "the parallel and take patterns are not for entries";
-  typedEntries = {"zz"};
+  host.typed = {"zz"};
   act([&] { arrangementValueField(FIELD_ENTRY_PATTERN, cell.left + 1, cell.top + 1, 0, true); });
   EXPECT_EQ(+entryRecord(2).patternNo, 15);
   for (int i = 0; i < 5; ++i) clickField(FIELD_ENTRY_PATTERN, 2, 1);
@@ -204,7 +204,7 @@ TEST_F(ArrangementList, ThePatternColumnStepsWithin1To16AndShowsTheCurrentEntrys
 }
 
 TEST_F(ArrangementList, TheEntryTranspositionKeepsItsLimits) {
-  typedEntries = {"50"};
+  host.typed = {"50"};
   const Rect r = rectOf(FIELD_ENTRY_TRANSPOSE);
   act([&] { arrangementValueField(FIELD_ENTRY_TRANSPOSE, r.left + 1, r.top + 1, 0, true); });
   EXPECT_EQ(+entryRecord(0).transpose, 36);
@@ -231,10 +231,10 @@ TEST_F(ArrangementList, TheStripMutesATrackAtTheSongPositionAndMMutesTheParallel
 
   act([] { parallelMuteClick(); });
   EXPECT_EQ(entryRecord(ARRANGEMENT_PARALLEL).dropMask, -1);
-  EXPECT_EQ(panelField(FIELD_PARALLEL_MUTE)->state, 1);
+  EXPECT_EQ((&mainField(FIELD_PARALLEL_MUTE))->state, 1);
   act([] { parallelMuteClick(); });
   EXPECT_EQ(entryRecord(ARRANGEMENT_PARALLEL).dropMask, 0);
-  EXPECT_EQ(panelField(FIELD_PARALLEL_MUTE)->state, 0);
+  EXPECT_EQ((&mainField(FIELD_PARALLEL_MUTE))->state, 0);
 }
 
 TEST_F(ArrangementList, TheArrowsMoveTheSongPosition) {
@@ -264,18 +264,16 @@ TEST_F(ArrangementList, TheArrowsMoveTheSongPosition) {
 
 TEST_F(ArrangementList, TheMainViewFollowsThePatternTheEnginePlays) {
   sharedStore(&engineState().curPatternShown, std::uint8_t{4});
-  int polls = 0;
-  act([&] { mainViewTick(0, [](void* n) { ++*static_cast<int*>(n); }, &polls); });
-  EXPECT_EQ(polls, 1);
+  act([&] { mainViewTick(0); });
   EXPECT_EQ(+engineState().currentPattern, 4);
   EXPECT_EQ(+engineState().curPatternShown, 255);
-  const std::string strip = "invalidate " + rectText(rectOf(FIELD_MUTE_STRIP));
+  const std::string strip = "invalidate " + rectText(rectOf(FIELD_ENTRY_MUTE_STRIP));
   EXPECT_NE(std::find(host.log.begin(), host.log.end(), strip), host.log.end());
 
   sharedStore(&engineState().songMode, std::uint8_t{1});
   act([] { selectPattern(PARALLEL_PATTERN); });
   sharedStore(&engineState().curPatternShown, std::uint8_t{2});
-  act([&] { mainViewTick(0, nullptr, nullptr); });
+  act([&] { mainViewTick(0); });
   EXPECT_EQ(+engineState().currentPattern, PARALLEL_PATTERN) << "the parallel pattern stays while it is edited";
   EXPECT_EQ(+engineState().curPatternShown, 255);
 }
@@ -300,7 +298,7 @@ TEST_F(ArrangementList, ASongBuiltInThePanelPlaysInSongModeInThatOrder) {
   const int patterns[] = {2, 0, 1};
   for (int e = 0; e < 3; ++e) {
     sharedStore(&engineState().songPosition, static_cast<std::uint8_t>(e));
-    for (int i = 0; i < 7; ++i) clickField(FIELD_ENTRY_LENGTH, 2);
+    for (int i = 0; i < 7; ++i) clickField(FIELD_POSITION_LENGTH, 2);
     ASSERT_EQ(length(e), 768);
     const int steps = patterns[e] - entryRecord(e).patternNo;
     for (int i = 0; i < std::abs(steps); ++i) clickField(FIELD_ENTRY_PATTERN, steps > 0 ? 1 : 2);

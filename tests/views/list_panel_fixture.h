@@ -3,8 +3,8 @@
 // clock, pop-up menu and name dialog the test scripts, and every message box answered by the
 // test (an unexpected one fails it).
 //
-// The fields are those of the main window's table for a 7 x 16 font at zoom program 0
-// (unitW 8, unitH 16), built here as the window's builder lays them out.
+// The fields are the main window's table for a 7 x 16 font at zoom program 0 (unitW 8,
+// unitH 16), with the lists' panels installed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,9 +26,12 @@
 #include "views/field_drawing.h"
 #include "views/layout_units.h"
 #include "views/mouse_input.h"
-#include "views/panel_tree.h"
+#include "views/main_field_table.h"
 #include "views/track_list.h"
-#include "views/value_fields.h"
+#include "views/list_panels.h"
+#include "views/transport_panel.h"
+#include "views/upper_area.h"
+#include "views/value_entry_box.h"
 
 // A dialog whose edit control holds what the test types.
 class TypingDialog : public DialogWindow {
@@ -72,7 +75,7 @@ class ScriptedHost : public FakeHost {
 
   bool keyDown(std::uint16_t key) override {
     if (key == KEY_LBUTTON) return leftButton;
-    return keys.count(key) != 0;
+    return keys.count(key) != 0 || (key == KEY_SHIFT && shiftDown);
   }
   void pumpInput() override {
     ++pumps;
@@ -124,27 +127,28 @@ class ListPanelFixture : public PlaybackFixture {
     PlaybackFixture::SetUp();
     if (HasFatalFailure()) return;
     resetMouseState();
-    computeUnits({16, 7, 0}, 0);
-    buildFields();
-    setPanelTreeRoot(&fields[0]);
+    resetTransportPanel();
     setWindowHost(&host);
+    computeUnits({16, 7, 0}, 0);
+    zoomProgram = 0;
+    showMainFields();
+    buildMainTree();
+    installArrangementListPanel();
+    installTrackListPanel();
     setCurrentDc(&host.dc);
-    setEntryBoxRunner(&ListPanelFixture::typeIntoEntryBox);
-    typedEntries.clear();
-    entryBoxes.clear();
     firstVisibleTrack = 0;
     highlightedTrack = 0;
     shownPattern = -1;
     drawnMuteMask = 0;
     for (std::int16_t& m : meterLength) m = 0;
-    setTrackListHooks({});
-    setArrangementHooks({});
   }
   void TearDown() override {
-    setEntryBoxRunner(nullptr);
+    ValueEntryBox box;
+    closeEntryBox(box);
+    setArrangementListPanel({});
+    setTrackListPanel({});
     setCurrentDc(nullptr);
     setWindowHost(nullptr);
-    setPanelTreeRoot(nullptr);
     PlaybackFixture::TearDown();
   }
 
@@ -154,74 +158,16 @@ class ListPanelFixture : public PlaybackFixture {
     program(operation);
   }
 
-  // The rectangle of a field as the test tree has it.
-  static Rect rectOf(int id) { return panelFieldRect(id); }
-
+  static Rect rectOf(int id) { return mainFieldRect(id); }
   static std::string name(const char* n) { return std::string(n, strnlen(n, 11)); }
 
-  // Entry box answers: the texts typed, in order; each box records its rectangle and text.
-  static inline std::deque<std::string> typedEntries;
-  static inline std::vector<std::string> entryBoxes;
-  static bool typeIntoEntryBox(const Rect& over, char* text, std::size_t capacity) {
-    entryBoxes.push_back(rectText(over) + " '" + text + "'");
-    if (typedEntries.empty()) {
-      ADD_FAILURE() << "an entry box opened without text to type";
-      return false;
-    }
-    std::snprintf(text, capacity, "%s", typedEntries.front().c_str());
-    typedEntries.pop_front();
-    return true;
+  // The last entry box: where it was and what it showed.
+  std::string lastBox() const {
+    if (host.entryRuns.empty()) return "no box";
+    const FakeHost::EntryRun& run = host.entryRuns.back();
+    return rectText(run.over) + " '" + run.shown + "' " + std::to_string(run.maxChars);
   }
 
   ScriptedWindowing windowing;
   ScriptedHost host;
-  PanelField fields[40] = {};
-
- private:
-  void buildFields() {
-    const int W = unitW, H = unitH;
-    int count = 0;
-    auto add = [&](PanelField*& list, int id, int l, int t, int r, int b, int grow, int framed, int style,
-                   int kind = FIELD_FRAME) -> PanelField& {
-      PanelField& f = fields[count++];
-      initField(f, id);
-      f.state = 0;
-      setFieldRect(f, shrinkRect({static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
-                                  static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)},
-                                 -grow));
-      f.framed = static_cast<std::int16_t>(framed);
-      f.style = static_cast<std::int16_t>(style);
-      f.kind = static_cast<std::int16_t>(kind);
-      appendField(list, f);
-      return f;
-    };
-    PanelField* root = nullptr;
-    PanelField& f1 = add(root, 1, -32000, -32000, 32000, 32000, 0, 0, 0);
-    PanelField& f13 = add(f1.firstChild, 13, 2 * W, 2 * H, 76 * W, 19 * H, H / 4 + 1, 1, 1);
-    PanelField& f14 = add(f13.firstChild, 14, 2 * W, 2 * H, 25 * W, 19 * H, 1, 1, 1);
-    add(f14.firstChild, 15, 6 * W, 2 * H, 19 * W, 3 * H - 1, 1, 0, 0, FIELD_BUTTON);
-    add(f14.firstChild, 26, 23 * W, 3 * H, 25 * W, 19 * H, 1, 1, 1);
-    add(f14.firstChild, 27, 23 * W, 2 * H, 25 * W, 3 * H - 1, 1, 0, 0, FIELD_BUTTON);
-    PanelField& f16 = add(f14.firstChild, 16, 2 * W, 2 * H, 22 * W, 18 * H + H / 2, 1, 1, 1);
-    add(f16.firstChild, 18, 2 * W, 4 * H, 7 * W, 13 * H, 0, 0, 0);
-    add(f16.firstChild, 17, 7 * W + W / 4, 4 * H, 9 * W + W / 4 + 3 * W / 4, 13 * H, 0, 0, 0);
-    add(f16.firstChild, 25, 10 * W, 4 * H, 22 * W, 13 * H, 0, 0, 0);
-    add(f16.firstChild, 19, 2 * W, 14 * H, 15 * W, 15 * H, 1, 1, 1);
-    add(f16.firstChild, 20, 2 * W, 17 * H, 15 * W, 18 * H, 1, 1, 1);
-    add(f16.firstChild, 7, 17 * W, 14 * H, 21 * W, 15 * H, 1, 1, 1);
-    add(f16.firstChild, 23, 19 * W + W / 4, 17 * H + H / 8, 21 * W + W / 4, 18 * H + H / 8, W / 2, 0, 0, FIELD_BUTTON);
-    add(f16.firstChild, 24, 16 * W + W / 4, 17 * H + H / 8, 18 * W + W / 4, 18 * H + H / 8, W / 2, 0, 0, FIELD_BUTTON);
-    add(f16.firstChild, 21, 16 * W + W / 4, 15 * H + H / 2 + H / 8, 18 * W + W / 4, 16 * H + H / 2 + H / 8, W / 2, 0, 0,
-        FIELD_BUTTON);
-    add(f16.firstChild, 22, 19 * W + W / 4, 15 * H + H / 2 + H / 8, 21 * W + W / 4, 16 * H + H / 2 + H / 8, W / 2, 0, 0,
-        FIELD_BUTTON);
-    PanelField& f28 = add(f13.firstChild, 28, 26 * W, 2 * H, 76 * W, 19 * H, 1, 1, 1);
-    const int columns[][3] = {{31, 26 * W, 29 * W}, {35, 29 * W, 33 * W}, {33, 33 * W + W / 2, 37 * W},
-                              {36, 37 * W, 50 * W}, {37, 50 * W, 54 * W}, {38, 54 * W, 58 * W},
-                              {39, 59 * W, 62 * W}, {41, 62 * W, 66 * W}, {32, 66 * W, 70 * W},
-                              {40, 70 * W, 73 * W}, {34, 73 * W, 76 * W}};
-    for (const auto& c : columns) add(f28.firstChild, c[0], c[1], 3 * H, c[2], 19 * H, 0, 0, 0);
-    add(f28.firstChild, 30, 50 * W - W / 2, 2 * H, 52 * W - W / 2, 3 * H, 1, 0, 1);
-    add(f28.firstChild, 29, 37 * W, 2 * H, 50 * W - W / 2, 3 * H, 1, 0, 1);
-  }
 };

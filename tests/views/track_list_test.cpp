@@ -19,7 +19,7 @@ class TrackList : public ListPanelFixture {
     act([&] { trackValueField(fieldId, row, code, false); });
   }
   void type(int fieldId, int row, const std::string& text) {
-    typedEntries.push_back(text);
+    host.typed.push_back(text);
     act([&] { trackValueField(fieldId, row, 0, true); });
   }
   std::string shown(int fieldId, int t) {
@@ -52,28 +52,28 @@ class TrackList : public ListPanelFixture {
 };
 
 TEST_F(TrackList, LoopIsShownAndEditedInBeatsOfTheSignature) {
-  type(FIELD_LOOP, 0, "4");
+  type(FIELD_TRACK_LOOP, 0, "4");
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 3839) << "4 beats of 4/4: 3072 + 768 - 1";
-  EXPECT_EQ(shown(FIELD_LOOP, 0), "  4");
-  EXPECT_EQ(entryBoxes.back(), rectText(offsetRect(trackCell(FIELD_LOOP, 0), 0, -1)) + " '0'")
+  EXPECT_EQ(shown(FIELD_TRACK_LOOP, 0), "  4");
+  EXPECT_EQ(lastBox(), rectText(offsetRect(trackCell(FIELD_TRACK_LOOP, 0), 0, -1)) + " '0' 3")
       << "the box over the cell moved up a pixel, starting with the shown value";
-  type(FIELD_LOOP, 0, "0");
+  type(FIELD_TRACK_LOOP, 0, "0");
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 0xFF000) << "0 is no loop";
-  EXPECT_EQ(shown(FIELD_LOOP, 0), "  0");
+  EXPECT_EQ(shown(FIELD_TRACK_LOOP, 0), "  0");
 
   trackRecord(0, 0).loopEnd = 3072 + 800 - 1;
-  EXPECT_EQ(shown(FIELD_LOOP, 0), "  !") << "4 beats and a remainder";
-  click(FIELD_LOOP, 0, 1);
+  EXPECT_EQ(shown(FIELD_TRACK_LOOP, 0), "  !") << "4 beats and a remainder";
+  click(FIELD_TRACK_LOOP, 0, 1);
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 5 * 192 + 3071) << "the whole beats, stepped";
   host.keys = {KEY_CONTROL};
-  click(FIELD_LOOP, 0, 1);
+  click(FIELD_TRACK_LOOP, 0, 1);
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 0xFF000) << "Ctrl sets 0";
   host.keys.clear();
-  click(FIELD_LOOP, 0, 1);
+  click(FIELD_TRACK_LOOP, 0, 1);
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 3263);
-  type(FIELD_LOOP, 0, "999");
+  type(FIELD_TRACK_LOOP, 0, "999");
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 249 * 192 + 3071) << "at most denominator x 249 / 4 beats";
-  type(FIELD_LOOP, 0, "4x");
+  type(FIELD_TRACK_LOOP, 0, "4x");
   EXPECT_EQ(+trackRecord(0, 0).loopEnd, 249 * 192 + 3071) << "unparsable text keeps the value";
 }
 
@@ -82,31 +82,31 @@ TEST_F(TrackList, ShiftStepsTheTranspositionByOctavesAndStopsAt60) {
   host.keys = {KEY_SHIFT};
   const int expected[] = {-12, -24, -36, -48, -60, -60};
   for (int want : expected) {
-    click(FIELD_TRANSPOSE, 0, 2);  // the right button, "Left button increases"
+    click(FIELD_TRACK_TRANSPOSE, 0, 2);  // the right button, "Left button increases"
     EXPECT_EQ(+trackRecord(0, 0).transpose, want);
   }
   EXPECT_EQ(+s.thruTranspose, -60) << "MIDI thru plays through the current track's transposition";
-  click(FIELD_TRANSPOSE, 0, 1);
+  click(FIELD_TRACK_TRANSPOSE, 0, 1);
   EXPECT_EQ(+trackRecord(0, 0).transpose, -48);
   host.keys = {KEY_CONTROL};
-  click(FIELD_TRANSPOSE, 0, 1);
+  click(FIELD_TRACK_TRANSPOSE, 0, 1);
   EXPECT_EQ(+trackRecord(0, 0).transpose, 0) << "Ctrl sets 0";
   host.keys.clear();
-  click(FIELD_TRANSPOSE, 3, 1);
+  click(FIELD_TRACK_TRANSPOSE, 3, 1);
   EXPECT_EQ(+trackRecord(0, 3).transpose, 1);
   EXPECT_EQ(+s.thruTranspose, 0) << "another row leaves thru alone";
 }
 
 TEST_F(TrackList, TheTakePatternFollowsWhileTakesAreRecorded) {
   sharedStore(&engineState().takeRecording, std::uint8_t{1});
-  type(FIELD_VELOCITY, 1, "-20");
-  type(FIELD_DELAY, 1, "5");
+  type(FIELD_TRACK_VELOCITY, 1, "-20");
+  type(FIELD_TRACK_DELAY, 1, "5");
   for (int k = 0; k < TRACKS_PER_PATTERN; ++k) {
     EXPECT_EQ(+trackRecord(TAKE_PATTERN, k).velocity, -20) << k;
     EXPECT_EQ(+trackRecord(TAKE_PATTERN, k).delay, 0) << "the delay is not among the columns that follow";
   }
   sharedStore(&engineState().takeRecording, std::uint8_t{0});
-  type(FIELD_COMPRESS, 1, "3");
+  type(FIELD_TRACK_COMPRESS, 1, "3");
   EXPECT_EQ(+trackRecord(TAKE_PATTERN, 0).compress, 0);
 }
 
@@ -114,8 +114,8 @@ TEST_F(TrackList, TheChannelStepsThroughItsShownValuesAndThenOff) {
   installTrack(6, 0, bassLine(40));
   std::vector<std::string> seen;
   for (int i = 0; i < 17; ++i) {
-    click(FIELD_CHANNEL, 0, 1);
-    seen.push_back(shown(FIELD_CHANNEL, 0));
+    click(FIELD_TRACK_CHANNEL, 0, 1);
+    seen.push_back(shown(FIELD_TRACK_CHANNEL, 0));
   }
   EXPECT_EQ(seen.front(), " 2");
   EXPECT_EQ(seen[14], " 16");
@@ -126,27 +126,27 @@ TEST_F(TrackList, TheChannelStepsThroughItsShownValuesAndThenOff) {
   EXPECT_EQ(+trackRecord(PARALLEL_PATTERN, 0).channel, 16);
   EXPECT_EQ(+trackRecord(6, 0).channel, 0) << "a track with data keeps its channel";
   EXPECT_EQ(+trackRecord(TAKE_PATTERN, 0).channel, 0) << "the take pattern is not among them";
-  for (int i = 0; i < 20; ++i) click(FIELD_CHANNEL, 0, 2);
-  EXPECT_EQ(shown(FIELD_CHANNEL, 0), " 1") << "stepping down stops at 1";
-  type(FIELD_CHANNEL, 0, "3");
+  for (int i = 0; i < 20; ++i) click(FIELD_TRACK_CHANNEL, 0, 2);
+  EXPECT_EQ(shown(FIELD_TRACK_CHANNEL, 0), " 1") << "stepping down stops at 1";
+  type(FIELD_TRACK_CHANNEL, 0, "3");
   EXPECT_EQ(+trackRecord(0, 0).channel, 2) << "the value typed minus 1";
   EXPECT_EQ(+engineState().thruChannel, 2);
-  type(FIELD_CHANNEL, 0, "20");
+  type(FIELD_TRACK_CHANNEL, 0, "20");
   EXPECT_EQ(+trackRecord(0, 0).channel, 16);
 }
 
 TEST_F(TrackList, ThePortTakesATypedLetter) {
-  type(FIELD_PORT, 2, "C");
+  type(FIELD_TRACK_PORT, 2, "C");
   EXPECT_EQ(+trackRecord(0, 2).port, 1) << "C gives 2, clamped to port B";
-  EXPECT_EQ(entryBoxes.back(), rectText(offsetRect(trackCell(FIELD_PORT, 2), 0, -1)) + " ''") << "empty at the start";
-  EXPECT_EQ(shown(FIELD_PORT, 2), " B");
-  type(FIELD_PORT, 2, "");
+  EXPECT_EQ(lastBox(), rectText(offsetRect(trackCell(FIELD_TRACK_PORT, 2), 0, -1)) + " '' 1") << "empty at the start";
+  EXPECT_EQ(shown(FIELD_TRACK_PORT, 2), " B");
+  type(FIELD_TRACK_PORT, 2, "");
   EXPECT_EQ(+trackRecord(0, 2).port, 1) << "an empty entry changes nothing";
-  type(FIELD_PORT, 2, "a");
+  type(FIELD_TRACK_PORT, 2, "a");
   EXPECT_EQ(+trackRecord(0, 2).port, 0);
   host.leftButton = true;
   host.releaseAfterPumps = 3;
-  click(FIELD_PORT, 2, 1);
+  click(FIELD_TRACK_PORT, 2, 1);
   EXPECT_EQ(+trackRecord(0, 2).port, 1);
   EXPECT_FALSE(host.leftButton) << "once per press: it waited for the button to come up";
 }
@@ -158,11 +158,11 @@ TEST_F(TrackList, EveryColumnKeepsItsLimits) {
     int (*value)(const TrackRecord&);
   };
   const Case cases[] = {
-      {FIELD_TRANSPOSE, -60, 60, [](const TrackRecord& t) { return int{t.transpose}; }},
-      {FIELD_COMPRESS, 0, 4, [](const TrackRecord& t) { return int{t.compress}; }},
-      {FIELD_VELOCITY, -99, 127, [](const TrackRecord& t) { return int{t.velocity}; }},
-      {FIELD_DELAY, -99, 127, [](const TrackRecord& t) { return int{t.delay}; }},
-      {FIELD_CHANNEL, 0, 16, [](const TrackRecord& t) { return int{t.channel}; }},
+      {FIELD_TRACK_TRANSPOSE, -60, 60, [](const TrackRecord& t) { return int{t.transpose}; }},
+      {FIELD_TRACK_COMPRESS, 0, 4, [](const TrackRecord& t) { return int{t.compress}; }},
+      {FIELD_TRACK_VELOCITY, -99, 127, [](const TrackRecord& t) { return int{t.velocity}; }},
+      {FIELD_TRACK_DELAY, -99, 127, [](const TrackRecord& t) { return int{t.delay}; }},
+      {FIELD_TRACK_CHANNEL, 0, 16, [](const TrackRecord& t) { return int{t.channel}; }},
   };
   for (const Case& c : cases) {
     type(c.fieldId, 5, "999");
@@ -171,11 +171,11 @@ TEST_F(TrackList, EveryColumnKeepsItsLimits) {
     EXPECT_EQ(c.value(trackRecord(0, 5)), c.lo) << c.fieldId;
   }
   // Both buttons step by ten in the direction of the button that stepped last.
-  click(FIELD_VELOCITY, 6, 1);
-  click(FIELD_VELOCITY, 6, 3);
+  click(FIELD_TRACK_VELOCITY, 6, 1);
+  click(FIELD_TRACK_VELOCITY, 6, 3);
   EXPECT_EQ(+trackRecord(0, 6).velocity, 11);
-  click(FIELD_VELOCITY, 6, 2);
-  click(FIELD_VELOCITY, 6, 3);
+  click(FIELD_TRACK_VELOCITY, 6, 2);
+  click(FIELD_TRACK_VELOCITY, 6, 3);
   EXPECT_EQ(+trackRecord(0, 6).velocity, 0);
 }
 
@@ -263,19 +263,19 @@ TEST_F(TrackList, ThePatternNumberStopsBeforeTheTakePattern) {
   act([] { patternNumberField(1, false); });
   EXPECT_EQ(+engineState().currentPattern, PARALLEL_PATTERN) << "17 shown stays 17";
   EXPECT_TRUE(host.drawn(from, "text").empty()) << "the pattern shown already: nothing redrawn";
-  typedEntries = {"18"};
+  host.typed = {"18"};
   act([] { patternNumberField(0, true); });
   EXPECT_EQ(+engineState().currentPattern, PARALLEL_PATTERN);
-  typedEntries = {"x"};
+  host.typed = {"x"};
   act([] { patternNumberField(0, true); });
   EXPECT_EQ(+engineState().currentPattern, PARALLEL_PATTERN) << "a failed parse keeps the pattern";
-  typedEntries = {"3"};
+  host.typed = {"3"};
   act([] { patternNumberField(0, true); });
   EXPECT_EQ(+engineState().currentPattern, 2);
   const Rect f = rectOf(FIELD_PATTERN_NUMBER);
-  EXPECT_EQ(entryBoxes.back(),
+  EXPECT_EQ(lastBox(),
             rectText({f.left, static_cast<std::int16_t>(f.top + 1), static_cast<std::int16_t>(f.right + unitW / 2),
-                      static_cast<std::int16_t>(f.bottom - unitH / 8)}) + " '17'");
+                      static_cast<std::int16_t>(f.bottom - unitH / 8)}) + " '17' 2");
   for (int i = 0; i < 3; ++i) act([] { patternNumberField(2, false); });
   EXPECT_EQ(+engineState().currentPattern, 0);
 
@@ -352,7 +352,7 @@ TEST_F(TrackList, ABlankPatternNameBecomesTheDefault) {
 
 TEST_F(TrackList, TheQuantizeColumnOpensTheMenuAtTheCell) {
   installTrack(0, 5, {noteOn(3080, 0, 60, 100), noteOff(3200, 0, 60)});
-  const Rect cell = trackCell(FIELD_QUANTIZE, 5);
+  const Rect cell = trackCell(FIELD_TRACK_QUANTIZE, 5);
   host.menuChoice = 4016;
   EXPECT_FALSE(openQuantizeMenu(cell.left - 1, cell.top + 2)) << "outside the column";
   EXPECT_TRUE(openQuantizeMenu(cell.left + 3, cell.top + 2));
@@ -363,10 +363,10 @@ TEST_F(TrackList, TheQuantizeColumnOpensTheMenuAtTheCell) {
   EXPECT_EQ(+trackRecord(0, 5).quantize, 16);
   EXPECT_EQ(getTime(trackRecord(0, 5).firstEvent), 3072u) << "quantized to sixteenths";
   char text[8];
-  columnText(FIELD_QUANTIZE, 5, text, sizeof text);
+  columnText(FIELD_TRACK_QUANTIZE, 5, text, sizeof text);
   EXPECT_STREQ(text, " 16");
   act([] { quantizeMenuCommand(4000); });
-  columnText(FIELD_QUANTIZE, 5, text, sizeof text);
+  columnText(FIELD_TRACK_QUANTIZE, 5, text, sizeof text);
   EXPECT_STREQ(text, "NO");
   EXPECT_EQ(getTime(trackRecord(0, 5).firstEvent), 3080u) << "back to the played time";
 }
@@ -439,7 +439,7 @@ TEST_F(TrackList, MuteTogglesAndSilencesFirst) {
   act([] { trackMuteClick(1); });
   EXPECT_EQ(+trackRecord(0, 1).mute, 1);
   char text[8];
-  columnText(FIELD_MUTE, 1, text, sizeof text);
+  columnText(FIELD_TRACK_MUTE, 1, text, sizeof text);
   EXPECT_STREQ(text, "*  ");
   act([] { trackMuteClick(1); });
   EXPECT_EQ(+trackRecord(0, 1).mute, 0);
