@@ -339,7 +339,8 @@ void drawMuteStripNumbers() {
   if (dc == nullptr) return;
   const Rect strip = mainFieldRect(FIELD_ENTRY_MUTE_STRIP);
   const int oldFont = selectFont(*dc, FONT_SMALL);
-  const TextAlign oldAlign = dc->setTextAlign(TextAlign::Left);
+  // Right-aligned at x, as the handlers leave the context: the two characters end there.
+  const TextAlign oldAlign = dc->setTextAlign(TextAlign::Right);
   const int textHeight = dc->textMetrics().height;
   for (int row = 0; row < TRACK_ROWS; ++row) {
     const Rect r = stripRow(row);

@@ -54,9 +54,11 @@ class QtMainWindow::Client : public QWidget {
     } else if (window_.backing_.size() != size()) {
       window_.resizeBacking(size());
     }
-    if (!window_.destroyed_ && window_.painter_ == nullptr) {
+    if (!window_.destroyed_ && window_.painter_ == nullptr && !window_.invalidRegion_.isEmpty()) {
+      const QRegion dirty = window_.invalidRegion_;
+      window_.invalidRegion_ = QRegion();
       QPainter onImage(&window_.backing_);
-      window_.paintClient(onImage, event->region());
+      window_.paintClient(onImage, dirty);
     }
     QPainter p(this);
     p.drawImage(0, 0, window_.backing_);
@@ -211,6 +213,7 @@ void QtMainWindow::resizeBacking(const QSize& size) {
   }
   backing_ = fresh;
   eraseRegion_ = QRegion(0, 0, size.width(), size.height());
+  invalidRegion_ = eraseRegion_;
 }
 
 void QtMainWindow::paintClient(QPainter& onImage, const QRegion& region) {
@@ -228,6 +231,7 @@ void QtMainWindow::invalidate(const Rect* r, bool erase) {
   if (client_ == nullptr) return;
   const QRect area = r ? QRect(r->left, r->top, r->right - r->left, r->bottom - r->top) : client_->rect();
   if (erase) eraseRegion_ += area;
+  invalidRegion_ += area;
   client_->update(area);
 }
 

@@ -125,6 +125,9 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   QImage backing_;
   QRegion eraseRegion_;
   QRegion pendingPaint_;  // asked for while a handler was drawing
+  // What the procedure must paint again: invalidated, or new after a resize. Other updates only
+  // show the image, which already holds what the handlers drew.
+  QRegion invalidRegion_;
   QPainter* painter_ = nullptr;
   std::unique_ptr<QtDrawContext> dc_;
   int drawDepth_ = 0;
