@@ -8,6 +8,7 @@
 #include "platform/windowing/cursor.h"
 #include "processing/quantize.h"
 #include "tests/views/list_panel_fixture.h"
+#include "views/main_routing.h"
 
 namespace {
 
@@ -494,6 +495,69 @@ TEST_F(TrackList, ClearSongsPartPutsTheFirstVisibleTrackBack) {
   EXPECT_EQ(firstVisibleTrack, 0);
   EXPECT_EQ(host.scrollPos, 0);
   EXPECT_EQ(shownPattern, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The lists reached through the main window's routing, as the mouse poll reaches them.
+class ListRouting : public TrackList {
+ protected:
+  static DrawPoint inCell(const Rect& r) { return {r.left + 3, r.top + 3}; }
+};
+
+TEST_F(ListRouting, ClicksAndDoubleClicksReachTheirColumns) {
+  const DrawPoint mute = inCell(trackCell(FIELD_TRACK_MUTE, 2));
+  act([&] { dispatchClick(mute.x, mute.y, 2); });
+  EXPECT_EQ(+trackRecord(0, 2).mute, 1) << "the mute column takes any button";
+  const DrawPoint channel = inCell(trackCell(FIELD_TRACK_CHANNEL, 4));
+  EXPECT_TRUE(isDoubleClickField(channel.x, channel.y));
+  host.typed = {"9"};
+  act([&] { dispatchDoubleClick(channel.x, channel.y); });
+  EXPECT_EQ(+trackRecord(0, 4).channel, 8);
+  const DrawPoint nameCell = inCell(trackCell(FIELD_TRACK_NAME, 6));
+  EXPECT_FALSE(isDoubleClickField(nameCell.x, nameCell.y)) << "the name column acts at once";
+  act([&] { dispatchClick(nameCell.x, nameCell.y, 2); });
+  EXPECT_EQ(+engineState().currentTrack, 0) << "the name column reacts to the left button only";
+  act([&] { dispatchClick(nameCell.x, nameCell.y, 1); });
+  EXPECT_EQ(+engineState().currentTrack, 6);
+  host.typedNames = {"Organ"};
+  act([&] { dispatchDoubleClick(nameCell.x, nameCell.y); });
+  EXPECT_EQ(name(trackRecord(0, 6).name), "Organ     ");
+  const DrawPoint number = inCell(mainFieldRect(FIELD_PATTERN_NUMBER));
+  act([&] { dispatchClick(number.x, number.y, 1); });
+  EXPECT_EQ(+engineState().currentPattern, 1) << "the header's pattern number, not a column";
+  const DrawPoint quantize = inCell(trackCell(FIELD_TRACK_QUANTIZE, 3));
+  EXPECT_TRUE(leftDownOpensMenu(quantize.x, quantize.y));
+  EXPECT_EQ(+quantizeMenuTrack, 3);
+}
+
+TEST_F(ListRouting, TheArrangementPanelsFieldsAreReached) {
+  const DrawPoint insert{(mainFieldRect(FIELD_ENTRY_INSERT).left + mainFieldRect(FIELD_ENTRY_INSERT).right) / 2,
+                         (mainFieldRect(FIELD_ENTRY_INSERT).top + mainFieldRect(FIELD_ENTRY_INSERT).bottom) / 2};
+  act([&] { dispatchClick(insert.x, insert.y, 1); });
+  EXPECT_EQ(entryRecord(1).endTick, 15360);
+  EXPECT_EQ(+entryRecord(1).patternNo, 0) << "entry 1 is a copy of entry 0";
+  const DrawPoint pattern = inCell(arrangementCell(FIELD_ENTRY_PATTERN, 2));
+  act([&] { dispatchClick(pattern.x, pattern.y, 1); });
+  EXPECT_EQ(+entryRecord(1).patternNo, 1);
+  const DrawPoint entryName = inCell(arrangementCell(FIELD_ENTRY_NAME, 1));
+  host.typedNames = {"Intro"};
+  act([&] { dispatchDoubleClick(entryName.x, entryName.y); });
+  EXPECT_EQ(name(entryRecord(0).name), "Intro     ");
+  const DrawPoint strip = inCell(Rect{mainFieldRect(FIELD_ENTRY_MUTE_STRIP).left, trackCell(FIELD_TRACK_NUMBER, 5).top,
+                                      mainFieldRect(FIELD_ENTRY_MUTE_STRIP).right, trackCell(FIELD_TRACK_NUMBER, 5).bottom});
+  act([&] { dispatchClick(strip.x, strip.y, 1); });
+  EXPECT_EQ(entryRecord(0).dropMask, 1 << 5);
+  const DrawPoint length = inCell(mainFieldRect(FIELD_POSITION_LENGTH));
+  host.typed = {"2.0.0.0"};
+  act([&] { dispatchDoubleClick(length.x, length.y); });
+  EXPECT_EQ(entryRecord(0).endTick, 3072 + 2 * 768) << "a typed length of two bars";
+  const DrawPoint bar = inCell(arrangementCell(FIELD_ENTRY_BAR, 2));
+  host.typed = {"2"};
+  act([&] { dispatchDoubleClick(bar.x, bar.y); });
+  EXPECT_EQ(entryRecord(0).endTick, 3072 + 768) << "entry 1 typed to start at bar 2";
 }
 
 }  // namespace
