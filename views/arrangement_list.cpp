@@ -386,7 +386,8 @@ void moveToSongPosition(int entry, bool setLocators) {
     target = entryStart(entry);
     if (setLocators) {
       s.leftLocator = std::clamp<Tick>(entryStart(entry), 0, LOCATOR_LIMIT);
-      s.rightLocator = std::clamp<Tick>(record.endTick, 0, LOCATOR_LIMIT);
+      const Tick end = record.endTick;
+      s.rightLocator = std::clamp<Tick>(end, 0, LOCATOR_LIMIT);
       drawLocatorField(FIELD_LEFT_LOCATOR);
       drawLocatorField(FIELD_RIGHT_LOCATOR);
     }

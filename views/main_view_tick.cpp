@@ -39,7 +39,8 @@ void quantizeStoredTakes() {
     takeTrackOutOfPlayback(TAKE_PATTERN, k);
     quantizeTrack(take.firstEvent, take.quantize);
     requestTrackNotesOff(LAYER_TAKE, k);
-    take.playEvent = seekTime(take.firstEvent, static_cast<std::uint32_t>(sharedLoad(&s.trackPosTake[k])));
+    const Tick at = s.trackPosTake[k];  // not at its natural alignment: read through the record
+    take.playEvent = seekTime(take.firstEvent, static_cast<std::uint32_t>(at));
     sharedStore(&take.hasData, std::uint8_t{1}, std::memory_order_seq_cst);
   }
 }

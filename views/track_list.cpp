@@ -194,7 +194,7 @@ bool parseColumn(int fieldId, const char* text, int& value) {
   }
   std::int32_t typed = 0;
   if (!parseInteger(text, typed)) return false;
-  value = clampValue(static_cast<int>(std::clamp<std::int32_t>(typed, -100000, 100000)), -100000, 100000);
+  value = static_cast<int>(std::clamp<std::int32_t>(typed, -100000, 100000));
   if (fieldId == FIELD_TRACK_CHANNEL) value -= 1;
   return true;
 }
@@ -543,6 +543,7 @@ void trackMuteClick(int row) {
   if (!t.mute) requestTrackNotesOff(s.editParallel != 0 ? LAYER_PARALLEL : LAYER_MAIN, track);
   sharedStore(&t.mute, static_cast<std::uint8_t>(t.mute ? 0 : 1));
   drawCell(FIELD_TRACK_MUTE, row);
+  meterLength[track] = 0;  // the cell's box covered the meter
   if (WindowHost* host = windowHost()) waitButtonRelease(*host);
 }
 

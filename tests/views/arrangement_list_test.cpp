@@ -88,7 +88,7 @@ TEST_F(ArrangementList, DelOnTheLastEntryLeavesABlankEntry31) {
   sharedStore(&engineState().songPosition, std::uint8_t{2});
   act([] { deleteSongPosition(); });
   EXPECT_EQ(name(entryRecord(2).name), "Chorus    ");
-  EXPECT_EQ(entryRecord(3).endTick, endOf4 - removed);
+  EXPECT_EQ(+entryRecord(3).endTick, endOf4 - removed);
   EXPECT_TRUE(arrangementIsValid());
 
   sharedStore(&engineState().recording, std::int16_t{1});
@@ -110,11 +110,11 @@ TEST_F(ArrangementList, InsDuplicatesTheEntryAtTheSongPosition) {
   act([] { insertSongPosition(); });
   EXPECT_EQ(name(entryRecord(2).name), "Verse     ");
   EXPECT_EQ(+entryRecord(2).patternNo, 4);
-  EXPECT_EQ(entryRecord(6).endTick, endOf5 + verse) << "later entries move on by its length";
+  EXPECT_EQ(+entryRecord(6).endTick, endOf5 + verse) << "later entries move on by its length";
   EXPECT_TRUE(arrangementIsValid());
   for (int i = 0; i < 40; ++i) act([] { insertSongPosition(); });
   EXPECT_TRUE(arrangementIsValid()) << "entry 30 never ends after 0xFED00";
-  EXPECT_LE(entryRecord(30).endTick, 0xFED00);
+  EXPECT_LE(+entryRecord(30).endTick, 0xFED00);
 }
 
 TEST_F(ArrangementList, PositionLengthShiftsTheSongAfterItAndKeepsPreStartsBelowIt) {
@@ -123,7 +123,7 @@ TEST_F(ArrangementList, PositionLengthShiftsTheSongAfterItAndKeepsPreStartsBelow
   for (int i = 0; i < 9; ++i) clickField(FIELD_POSITION_LENGTH, 2);
   EXPECT_EQ(length(0), 1) << "at least one tick";
   EXPECT_EQ(+entryRecord(1).preStart, 0) << "the next entry's pre start below the new length";
-  EXPECT_EQ(entryRecord(3).endTick, endOf3 - 6143) << "every later entry moved";
+  EXPECT_EQ(+entryRecord(3).endTick, endOf3 - 6143) << "every later entry moved";
   clickField(FIELD_POSITION_LENGTH, 1);
   EXPECT_EQ(length(0), 768) << "one bar after a 1-tick length is exactly one bar";
   clickField(FIELD_POSITION_LENGTH, 1);
@@ -139,7 +139,7 @@ TEST_F(ArrangementList, PositionLengthShiftsTheSongAfterItAndKeepsPreStartsBelow
   // Entry 30 may not end beyond 0xFF000 - 768.
   sharedStore(&engineState().songPosition, std::uint8_t{30});
   for (int i = 0; i < 1500; ++i) clickField(FIELD_POSITION_LENGTH, 1);
-  EXPECT_EQ(entryRecord(30).endTick, 0xFF000 - 768);
+  EXPECT_EQ(+entryRecord(30).endTick, 0xFF000 - 768);
   EXPECT_TRUE(arrangementIsValid());
 }
 
@@ -164,25 +164,25 @@ TEST_F(ArrangementList, PreStartStaysBelowThePreviousEntrysLength) {
 TEST_F(ArrangementList, TheBarColumnMovesOneBoundaryWithinItsNeighbours) {
   // Row 2 shows entry 1, which starts where entry 0 ends.
   clickField(FIELD_ENTRY_BAR, 1, 2);
-  EXPECT_EQ(entryRecord(0).endTick, 9216 + 768) << "a bar later: entry 0 grows, entry 1 shrinks";
-  EXPECT_EQ(entryRecord(1).endTick, 15360) << "only this boundary moves";
+  EXPECT_EQ(+entryRecord(0).endTick, 9216 + 768) << "a bar later: entry 0 grows, entry 1 shrinks";
+  EXPECT_EQ(+entryRecord(1).endTick, 15360) << "only this boundary moves";
   for (int i = 0; i < 20; ++i) clickField(FIELD_ENTRY_BAR, 2, 2);
-  EXPECT_EQ(entryRecord(0).endTick, 3072 + 768) << "strictly after the previous entry's start";
+  EXPECT_EQ(+entryRecord(0).endTick, 3072 + 768) << "strictly after the previous entry's start";
   entryRecord(2).preStart = 700;
   for (int i = 0; i < 30; ++i) clickField(FIELD_ENTRY_BAR, 1, 2);
-  EXPECT_LT(entryRecord(0).endTick, entryRecord(1).endTick - 700) << "before the end minus the next lead-in";
-  EXPECT_GE(entryRecord(0).endTick, entryRecord(1).endTick - 700 - 768);
+  EXPECT_LT(+entryRecord(0).endTick, +entryRecord(1).endTick - 700) << "before the end minus the next lead-in";
+  EXPECT_GE(+entryRecord(0).endTick, +entryRecord(1).endTick - 700 - 768);
   EXPECT_TRUE(arrangementIsValid());
   const Tick endOf0 = entryRecord(0).endTick;
   clickField(FIELD_ENTRY_BAR, 1, 1);  // row 1 shows entry 0, which always starts at 3072
-  EXPECT_EQ(entryRecord(0).endTick, endOf0);
-  EXPECT_EQ(entryRecord(-1).endTick, 3072);
+  EXPECT_EQ(+entryRecord(0).endTick, endOf0);
+  EXPECT_EQ(+entryRecord(-1).endTick, 3072);
 }
 
 TEST_F(ArrangementList, ThePatternColumnStepsWithin1To16AndShowsTheCurrentEntrysPattern) {
   clickField(FIELD_ENTRY_PATTERN, 1, 1);
   EXPECT_EQ(+entryRecord(0).patternNo, 1);
-  EXPECT_EQ(entryRecord(0).pattern, trackAt(1, 0));
+  EXPECT_EQ(+entryRecord(0).pattern, trackAt(1, 0));
   EXPECT_EQ(+engineState().currentPattern, 1) << "stopped: the list shows the new pattern";
   host.typed = {"17"};
   const Rect cell = arrangementCell(FIELD_ENTRY_PATTERN, 3);
@@ -221,19 +221,19 @@ TEST_F(ArrangementList, TheEntryTranspositionKeepsItsLimits) {
 TEST_F(ArrangementList, TheStripMutesATrackAtTheSongPositionAndMMutesTheParallelPattern) {
   sharedStore(&engineState().songPosition, std::uint8_t{3});
   act([] { muteStripClick(4); });
-  EXPECT_EQ(entryRecord(3).dropMask, 1 << 4);
-  EXPECT_EQ(entryRecord(2).dropMask, 0);
+  EXPECT_EQ(+entryRecord(3).dropMask, 1 << 4);
+  EXPECT_EQ(+entryRecord(2).dropMask, 0);
   act([] { selectTrack(20); });  // scrolls: row 4 now shows track 10
   act([] { muteStripClick(4); });
-  EXPECT_EQ(entryRecord(3).dropMask, (1 << 4) | (1 << 9));
+  EXPECT_EQ(+entryRecord(3).dropMask, (1 << 4) | (1 << 9));
   act([] { muteStripClick(4); });
-  EXPECT_EQ(entryRecord(3).dropMask, 1 << 4);
+  EXPECT_EQ(+entryRecord(3).dropMask, 1 << 4);
 
   act([] { parallelMuteClick(); });
-  EXPECT_EQ(entryRecord(ARRANGEMENT_PARALLEL).dropMask, -1);
+  EXPECT_EQ(+entryRecord(ARRANGEMENT_PARALLEL).dropMask, -1);
   EXPECT_EQ((&mainField(FIELD_PARALLEL_MUTE))->state, 1);
   act([] { parallelMuteClick(); });
-  EXPECT_EQ(entryRecord(ARRANGEMENT_PARALLEL).dropMask, 0);
+  EXPECT_EQ(+entryRecord(ARRANGEMENT_PARALLEL).dropMask, 0);
   EXPECT_EQ((&mainField(FIELD_PARALLEL_MUTE))->state, 0);
 }
 
@@ -250,7 +250,7 @@ TEST_F(ArrangementList, TheArrowsMoveTheSongPosition) {
   EXPECT_EQ(+engineState().songPosition, 2);
   EXPECT_EQ(+engineState().tickPos, entryStart(2)) << "song mode: located at the entry's start";
   EXPECT_EQ(+engineState().leftLocator, entryStart(2)) << "the right button sets the locators";
-  EXPECT_EQ(+engineState().rightLocator, entryRecord(2).endTick);
+  EXPECT_EQ(+engineState().rightLocator, +entryRecord(2).endTick);
   EXPECT_EQ(+engineState().currentPattern, 2);
 
   sharedStore(&engineState().recording, std::int16_t{1});

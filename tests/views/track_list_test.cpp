@@ -301,7 +301,7 @@ TEST_F(TrackList, NamingAnEmptyTrackGivesItAnEditableChain) {
   const TrackRecord& t = trackRecord(0, 3);
   EXPECT_TRUE(t.hasData);
   EXPECT_EQ(+t.chunkCount, 1);
-  EXPECT_EQ(engineState().freeChunks, freeBefore - 1);
+  EXPECT_EQ(+engineState().freeChunks, freeBefore - 1);
   EXPECT_EQ(decodeChain(t.firstEvent), std::vector<ChainEvent>{}) << "an END alone";
   EXPECT_EQ(host.namesShown.back(), " editable");
   EXPECT_EQ(host.dialogMaxChars, 10);
@@ -537,7 +537,7 @@ TEST_F(ListRouting, TheArrangementPanelsFieldsAreReached) {
   const DrawPoint insert{(mainFieldRect(FIELD_ENTRY_INSERT).left + mainFieldRect(FIELD_ENTRY_INSERT).right) / 2,
                          (mainFieldRect(FIELD_ENTRY_INSERT).top + mainFieldRect(FIELD_ENTRY_INSERT).bottom) / 2};
   act([&] { dispatchClick(insert.x, insert.y, 1); });
-  EXPECT_EQ(entryRecord(1).endTick, 15360);
+  EXPECT_EQ(+entryRecord(1).endTick, 15360);
   EXPECT_EQ(+entryRecord(1).patternNo, 0) << "entry 1 is a copy of entry 0";
   const DrawPoint pattern = inCell(arrangementCell(FIELD_ENTRY_PATTERN, 2));
   act([&] { dispatchClick(pattern.x, pattern.y, 1); });
@@ -549,15 +549,15 @@ TEST_F(ListRouting, TheArrangementPanelsFieldsAreReached) {
   const DrawPoint strip = inCell(Rect{mainFieldRect(FIELD_ENTRY_MUTE_STRIP).left, trackCell(FIELD_TRACK_NUMBER, 5).top,
                                       mainFieldRect(FIELD_ENTRY_MUTE_STRIP).right, trackCell(FIELD_TRACK_NUMBER, 5).bottom});
   act([&] { dispatchClick(strip.x, strip.y, 1); });
-  EXPECT_EQ(entryRecord(0).dropMask, 1 << 5);
+  EXPECT_EQ(+entryRecord(0).dropMask, 1 << 5);
   const DrawPoint length = inCell(mainFieldRect(FIELD_POSITION_LENGTH));
   host.typed = {"2.0.0.0"};
   act([&] { dispatchDoubleClick(length.x, length.y); });
-  EXPECT_EQ(entryRecord(0).endTick, 3072 + 2 * 768) << "a typed length of two bars";
+  EXPECT_EQ(+entryRecord(0).endTick, 3072 + 2 * 768) << "a typed length of two bars";
   const DrawPoint bar = inCell(arrangementCell(FIELD_ENTRY_BAR, 2));
   host.typed = {"2"};
   act([&] { dispatchDoubleClick(bar.x, bar.y); });
-  EXPECT_EQ(entryRecord(0).endTick, 3072 + 768) << "entry 1 typed to start at bar 2";
+  EXPECT_EQ(+entryRecord(0).endTick, 3072 + 768) << "entry 1 typed to start at bar 2";
 }
 
 }  // namespace
