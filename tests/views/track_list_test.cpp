@@ -4,6 +4,7 @@
 // drag), selecting and scrolling, drawing and the activity meters.
 #include <gtest/gtest.h>
 
+#include "files/song_file.h"
 #include "model/free_chain.h"
 #include "platform/windowing/cursor.h"
 #include "processing/quantize.h"
@@ -488,13 +489,17 @@ TEST_F(TrackList, MetersGrowAtOnceAndShrinkTwoPixelsATick) {
   EXPECT_GT(meterLength[1], 0);
 }
 
-TEST_F(TrackList, ClearSongsPartPutsTheFirstVisibleTrackBack) {
+TEST_F(TrackList, ClearSongPutsTheFirstVisibleTrackAndTheScrollBarBack) {
   act([] { selectTrack(22); });
   ASSERT_EQ(firstVisibleTrack, 7);
-  resetTrackListView();
+  ASSERT_EQ(host.scrollPos, 7);
+  setClearSongViewReset(&resetTrackListView);
+  act([] { clearSong(); });
+  setClearSongViewReset(nullptr);
   EXPECT_EQ(firstVisibleTrack, 0);
   EXPECT_EQ(host.scrollPos, 0);
-  EXPECT_EQ(shownPattern, -1);
+  EXPECT_EQ(shownPattern, -1) << "the next draw is forced";
+  EXPECT_EQ(+engineState().currentTrack, 0);
 }
 
 }  // namespace
