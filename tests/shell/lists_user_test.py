@@ -69,7 +69,7 @@ def write_song_mid(path):
         part("Piano", 0, 0, [(60 + (i % 4) * 4, 180, 12 if i else 0) for i in range(bars * 4)], 100),
         part("Bass", 1, 33, [(36 + (i % 2) * 7, 360, 24 if i else 0) for i in range(bars * 2)], 110),
         part("Strings", 2, 48, [(67, 760, 8 if i else 0) for i in range(bars)], 80),
-        part("Drums", 9, 0, [(36 if i % 2 == 0 else 42, 90, 6 if i else 0) for i in range(bars * 8)], 127),
+        part("Drums", 9, 0, [(36 if i % 4 == 0 else 42, 40, 8 if i else 0) for i in range(bars * 16)], 127),
         part("Lead", 3, 80, [(72 + (i % 5), 90, 102 if i else 0) for i in range(bars * 4)], 110),
     ]
     with open(path, "wb") as f:
@@ -119,8 +119,9 @@ class Session:
     def xdo(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
 
-    def shot(self, name):
-        self.step += 1
+    def shot(self, name, again=False):
+        if not again:
+            self.step += 1
         path = os.path.join(OUT, f"lists_{self.step:02d}_{name}.png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
         return path
@@ -263,13 +264,13 @@ def play_midi_file(work):
         s.pass_start_boxes()
         s.press(43 * W, 24 * H - H // 4)  # play
         time.sleep(1.2)
+        # A meter is lit for about a tenth of a second after each note: look until one is seen.
         lit = 0
-        for attempt in range(5):
-            path = s.shot("midi_file_playing")
+        for attempt in range(30):
+            path = s.shot("midi_file_playing", again=attempt > 0)
             lit = meter_pixels(s, path)
             if lit > 0:
                 break
-            time.sleep(0.13)
         check(lit > 0, "the activity meters light while the song plays")
         shutil.copy(path, os.path.join(OUT, "lists_playing_midi_file.png"))
     finally:
