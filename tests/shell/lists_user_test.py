@@ -139,6 +139,19 @@ class Session:
             time.sleep(0.05)
         return None
 
+    def visible_windows(self):
+        return len(self.xdo("search", "--onlyvisible", "--class", "velmora").stdout.split())
+
+    def wait_windows(self, count, seconds):
+        """Waits until `count` windows of the program are visible (a dialog opened or closed)."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.visible_windows() == count:
+                time.sleep(0.2)
+                return True
+            time.sleep(0.05)
+        return False
+
     def pass_start_boxes(self):
         check(self.wait_window("^About Velmora$", 20) is not None, "the About box appears at the start")
         time.sleep(0.3)
@@ -208,26 +221,28 @@ def edit_and_save(work):
         s.press(31 * W, s.track_row_y(0))
         s.shot("track_1_muted")
 
+        alone = s.visible_windows()
         s.double_click(43 * W, s.track_row_y(1))
-        time.sleep(0.6)
+        check(s.wait_windows(alone + 1, 10), "a double click on the name opens the name box")
         s.xdo("type", "--delay", "30", "Walking")
         time.sleep(0.2)
         s.shot("track_2_name_typed")
         s.xdo("key", "Return")
-        time.sleep(0.4)
+        check(s.wait_windows(alone, 10), "Enter closes the name box")
         s.shot("track_2_renamed")
 
         s.press(17 * W + W // 4, 17 * H + H // 8 + H // 2)  # "Ins"
         s.shot("entry_inserted")
         s.press(8 * W + W // 2, s.entry_row_y(2))  # "Pat" of the inserted entry
-        time.sleep(0.4)
+        time.sleep(0.8)  # a field that takes double clicks acts a quarter second after the press
         s.shot("inserted_entry_pattern_stepped")
 
         s.xdo("key", "ctrl+q")
         check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
         time.sleep(0.3)
         s.xdo("key", "Return")  # Yes: save
-        time.sleep(1.0)
+        time.sleep(0.3)
+        check(s.wait_windows(alone + 1, 10), "the save dialog opens")
         s.shot("save_dialog")
         s.xdo("key", "ctrl+a")
         s.xdo("type", "--delay", "10", saved)
