@@ -2,11 +2,11 @@
 """The track list and the arrangement list as a user meets them: the real velmora on an Xvfb
 server of its own, driven with xdotool, a screenshot of each step saved in the build tree.
 
-Part 1: a song file is loaded; track 1 is muted by a click, track 2 renamed by a double click and
+First: a song file is loaded; track 1 is muted by a click, track 2 renamed by a double click and
 typing, an arrangement entry inserted and its pattern stepped; the song is saved through the
 close question and the save dialog; `vlmtool dump` of the saved file shows each change.
 
-Part 2: a Standard MIDI File is imported and played: the screenshot shows both lists filled, the
+Then: a Standard MIDI File is imported and played: the screenshot shows both lists filled, the
 current rows inverted, and the activity meters lit.
 
 Usage: lists_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
