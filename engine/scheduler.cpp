@@ -254,6 +254,8 @@ bool cycleCheck(Tick t) {
   if (left <= t && t < left + SHORTEST_CYCLE) return true;
 
   s.cycleJumped = 1;
+  // A drop-in running across the jump recorded two stretches; the take-over needs to know.
+  if (s.dropIn >= DROP_IN_STARTED && s.dropIn < DROP_IN_JUMPED_TWICE) ++s.dropIn;
   sharedStore(&s.tickPos, left);
   sharedStore(&s.tickTarget, left);
   sharedStore(&s.subTickPos, static_cast<std::uint32_t>(left) << SUBTICK_BITS);

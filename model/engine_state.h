@@ -47,6 +47,10 @@ enum ChaseRecordIndex {
   CHASE_PAN, CHASE_EXPRESSION, CHASE_PITCH_WHEEL, CHASE_RECORDS
 };
 
+// dropIn: set by the drop-in; the engine counts the cycle jumps back that happen while it lasts.
+constexpr std::int16_t DROP_IN_STARTED = 1;
+constexpr std::int16_t DROP_IN_JUMPED_TWICE = 3;
+
 struct EngineState {
   // Mixer controller numbers.
   std::uint8_t ccBankMsb;
@@ -101,7 +105,7 @@ struct EngineState {
   std::int16_t punchState;
   std::int16_t recTrack;
   std::int16_t recArmed;
-  std::int16_t dropIn;
+  std::int16_t dropIn;  // 0, DROP_IN_STARTED, + 1 for each cycle jump since (up to 2)
   std::int32_t dropInPos;
 
   // Devices and timer.

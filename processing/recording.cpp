@@ -138,7 +138,7 @@ int startRecording(int mode) {
     if (!cycle) start = entryBegin - leadIn;
     if (!s.editParallel) {
       s.recordOffset = entryBegin - SONG_START;
-      if (cycle && (s.leftLocator < s.recordOffset || entryRecord(entry).endTick < s.rightLocator) &&
+      if (cycle && (s.leftLocator < entryBegin || entryRecord(entry).endTick < s.rightLocator) &&
           messageBox("Locators are outside current arrange position!\nStart recording anyway?", BoxIcon::Question,
                      BoxButtons::YesNo) != BoxAnswer::Yes) {
         s.takeRecording = 0;

@@ -46,16 +46,22 @@ EngineState& st() { return engineState(); }
 struct Report {
   const char* errors[3] = {};
   int count = 0;
+  char kept[96] = {};  // where a recording that could not be merged was kept
   void add(const char* text) {
     if (count < 3) errors[count++] = text;
   }
 };
 
-// The punch or drop-in range, in the record pattern's time.
+// The punch or drop-in range, in the record pattern's time: [start, end), and a second piece
+// [extraStart, extraEnd) when a drop-in ran across a cycle jump; notes still held are closed at
+// closeAt, where recording ended.
 struct Range {
   bool active = false;
   Tick start = 0;
   Tick end = 0;
+  Tick extraStart = 0;
+  Tick extraEnd = 0;
+  Tick closeAt = 0;
 };
 
 // After recordingActive was cleared, an input pass that began before may still be storing.
@@ -97,17 +103,39 @@ Range recordedRange() {
     const Tick left = s.leftLocator;
     const Tick right = s.rightLocator;
     range = {true, left, (left <= now && now <= right) || left > right ? now : right};
-  } else if (s.dropIn) {
+  } else if (s.dropIn == DROP_IN_STARTED) {
     range = {true, s.dropInPos, now};
+  } else if (s.dropIn != 0) {
+    // The cycle jumped back while dropped in: recorded were the drop-in point to the right
+    // locator and the left locator to now, or the whole cycle after a second jump.
+    const Tick left = s.leftLocator, right = s.rightLocator, from = s.dropInPos;
+    const Tick until = s.dropIn == DROP_IN_STARTED + 1 ? now : right;
+    if (until < from) {
+      range = {true, left, until, from, right};
+    } else {
+      range = {true, std::min(left, from), std::max(right, until)};
+    }
   }
+  range.closeAt = s.dropIn > DROP_IN_STARTED ? now : range.end;
   range.start -= s.recordOffset;
   range.end -= s.recordOffset;
+  range.extraStart -= s.recordOffset;
+  range.extraEnd -= s.recordOffset;
+  range.closeAt -= s.recordOffset;
   return range;
 }
 
 FarPtr firstEventOf(FarPtr first) {
   if (isChainEnd(first) || isEventKind(getKind(first))) return first;
   return nextEvent(first);
+}
+
+// Clears both pieces of a range in the old track; 0 when the free chain could not take it.
+int clearRange(int pattern, int track, const Range& range) {
+  int cleared = clearTrackRange(pattern, track, range.start, range.end);
+  if (range.extraStart < range.extraEnd)
+    cleared = clearTrackRange(pattern, track, range.extraStart, range.extraEnd) && cleared;
+  return cleared;
 }
 
 // Every note-on still sounding at the range end gets a note-off right behind it at end - 1,
@@ -182,6 +210,48 @@ int mergeTakes(int a, int b) {
   return 1;
 }
 
+void setName(TrackRecord& record, const char* name) {
+  std::memset(record.name, 0, sizeof record.name);
+  std::memcpy(record.name, name, std::min(std::strlen(name), sizeof record.name - 1));
+}
+
+bool takesHoldData();
+
+// The takes (and a recording waiting in track 23) that could not be merged go into free tracks
+// of pattern a with the record track's parameters, named " recorded "; muted takes are dropped
+// as in a merge. Only pointers move: no memory is needed.
+void keepTakesApart(int a, int b, Report& report) {
+  const TrackRecord& record = trackRecord(a, b);
+  int firstKept = -1, keptCount = 0, free = 0;
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
+    TrackRecord& take = trackRecord(TAKE_PATTERN, i);
+    if (!take.hasData || take.mute) continue;
+    while (free < TRACKS_PER_PATTERN && (free == b || trackRecord(a, free).hasData)) ++free;
+    if (free == TRACKS_PER_PATTERN) break;
+    TrackRecord& into = trackRecord(a, free);
+    into = record;
+    into.firstEvent = into.playEvent = take.firstEvent;
+    into.chunkCount = take.chunkCount;
+    into.hasData = 1;
+    into.mute = 0;
+    setName(into, RECORDED_NAME);
+    take.hasData = 0;
+    take.firstEvent = take.playEvent = 0;
+    take.chunkCount = 0;
+    relocateEditedTrack(a, free);
+    if (firstKept < 0) firstKept = free;
+    ++keptCount;
+  }
+  if (keptCount == 0 || takesHoldData()) report.add(NO_MEMORY_LEFT);  // some had no track to go to
+  if (keptCount == 1)
+    std::snprintf(report.kept, sizeof report.kept, "No memory left to merge the recording!\nIt is kept in track %d.",
+                  firstKept + 1);
+  else if (keptCount > 1)
+    std::snprintf(report.kept, sizeof report.kept,
+                  "No memory left to merge the recording!\nIt is kept in %d free tracks from track %d on.", keptCount,
+                  firstKept + 1);
+}
+
 bool takesHoldData() {
   for (int i = 0; i < TRACKS_PER_PATTERN; ++i)
     if (trackRecord(TAKE_PATTERN, i).hasData) return true;
@@ -197,10 +267,6 @@ int takeChunks() {
   return n;
 }
 
-void setName(TrackRecord& record, const char* name) {
-  std::memset(record.name, 0, sizeof record.name);
-  std::memcpy(record.name, name, std::min(std::strlen(name), sizeof record.name - 1));
-}
 
 // Step 4: something was recorded into (a, b). False when the recording was refused.
 bool takeOverChain(int a, int b, const Range& range, Report& report) {
@@ -232,8 +298,8 @@ bool takeOverChain(int a, int b, const Range& range, Report& report) {
   dest.hasData = 1;
 
   if (range.active) {
-    if (merging && !clearTrackRange(a, b, range.start, range.end)) report.add(NOT_ENOUGH_MEMORY);
-    closeSoundingNotes(destPattern, destTrack, range.end);
+    if (merging && !clearRange(a, b, range)) report.add(NOT_ENOUGH_MEMORY);
+    closeSoundingNotes(destPattern, destTrack, range.closeAt);
   }
   if (record.quantize != 0) quantizeTrack(dest.firstEvent, record.quantize);
   if (!s.takeRecording) pullIn(dest.firstEvent, range.active ? range.start : SONG_START);
@@ -248,12 +314,11 @@ bool takeOverChain(int a, int b, const Range& range, Report& report) {
     applyChannel(dest.firstEvent, record.channel);
   }
   // Without takes (and no recording waiting in track 23) there is nothing to merge or to check.
+  // The merged chain holds the record track's events and every take's: what does not fit stays
+  // in tracks of its own.
   if (takesHoldData()) {
-    if (takeChunks() + TAKE_MERGE_RESERVE < s.freeChunks) {
-      if (!mergeTakes(a, b)) report.add(NO_MEMORY_LEFT);
-    } else {
-      report.add(NO_MEMORY_LEFT);
-    }
+    const int need = takeChunks() + (record.hasData ? record.chunkCount : 0) + TAKE_MERGE_RESERVE;
+    if (need >= s.freeChunks || !mergeTakes(a, b)) keepTakesApart(a, b, report);
   }
   if (!merging) {
     const RecordingHooks& hooks = recordingHooks();
@@ -314,7 +379,7 @@ void takeOverRecording() {
   if (range.active && !something) {
     if (trackRecord(a, b).hasData) {
       saveTrackUndo(a, b);
-      if (!clearTrackRange(a, b, range.start, range.end)) report.add(NOT_ENOUGH_MEMORY);
+      if (!clearRange(a, b, range)) report.add(NOT_ENOUGH_MEMORY);
     }
     s.punch = 0;
   }
@@ -330,6 +395,7 @@ void takeOverRecording() {
   resumeAfterEdit(paused);
 
   for (int i = 0; i < report.count; ++i) messageBox(report.errors[i], BoxIcon::Stop, BoxButtons::Ok);
+  if (report.kept[0] != '\0') messageBox(report.kept, BoxIcon::Exclamation, BoxButtons::Ok);
   if (stored && s.sysexBytesIn > 0) {
     char text[80];
     std::snprintf(text, sizeof text, "SYSEX recorded!\n%d bytes in %d chunks", static_cast<int>(s.sysexBytesIn),

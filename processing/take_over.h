@@ -12,6 +12,12 @@
 //   instead of spreading take i over channel i (take 10 on the drum channel).
 // - A punch or drop-in into a track that holds data quantizes and pulls in the new recording, as
 //   every other recording is, before it is merged; the old contents keep their own timing.
+// - A merge needs room for the record track's events and every take's; when the free chain cannot
+//   hold them, the recording and the takes are kept in free tracks of the pattern, and a message
+//   names the first.
+// - A drop-in across a cycle jump back (the engine counts the jumps in dropIn) covers the drop-in
+//   point to the right locator and the left locator to the drop-out, or the whole cycle after a
+//   second jump; both stretches are cleared in the old track.
 //
 // Program thread only. The engine is paused for the work (a drop-out or punch-out may come while
 // it plays) and resumed afterwards; messages are shown after it runs again.

@@ -231,6 +231,90 @@ TEST_F(TakeOver, AReplacingDropInClearsItsRangeAndClosesTheNoteStillHeld) {
   EXPECT_TRUE(poolOk());
 }
 
+// A replacing drop-in whose drop-out comes after the cycle jumped back: both stretches it ran
+// over are cleared in the old track and both notes played are kept.
+TEST_F(TakeOver, ADropInAcrossACycleJumpKeepsWhatWasPlayedAndClearsBothStretches) {
+  EngineState& s = engineState();
+  const Tick left = SONG_START, right = SONG_START + 1536;
+  const std::vector<ChainEvent> old = {controller(SONG_START + 100, 0, 7, 1), controller(SONG_START + 500, 0, 7, 2),
+                                       controller(SONG_START + 700, 0, 7, 3), controller(SONG_START + 1300, 0, 7, 4)};
+  installTrack(0, 0, old);
+  track(0, 0).channel = 0;
+  s.cycle = 1;
+  s.leftLocator = left;
+  s.rightLocator = right;
+  program([] { prepareCycle(); });
+  playFrom(SONG_START);
+  runTo(SONG_START + 800);
+  // A drop-in with Shift held and cycle on, as the transport panel starts it while playing.
+  s.recordPattern = 0;
+  s.recordOffset = 0;
+  s.takeIndex = 0;
+  s.takeMask = 0;
+  for (int i = 0; i < TRACKS_PER_PATTERN; ++i) track(TAKE_PATTERN, i).channel = 0;
+  s.takeRecording = 1;
+  s.recWrite = s.recStart;
+  s.writeChunk = s.freeFirst;
+  s.sysexBytesIn = s.sysexStarted = s.sysexOpen = 0;
+  s.clickRecording = 1;
+  s.recording = 1;
+  s.dropInPos = now();
+  s.dropIn = 1;
+  s.recTrack = 0;
+  s.recTrackMuteSaved = track(0, 0).mute;
+  track(0, 0).mute = 1;
+  sharedStore(&s.recordingActive, std::uint8_t{1});
+  const Tick dropInAt = now();
+  ChainEvent firstOff;
+  const ChainEvent firstOn = playNote(SONG_START + 1000, SONG_START + 1100, 60, 0, &firstOff);
+  for (int ms = 0; s.takeIndex == 0 && ms < 10000; ++ms) advance(1);
+  ASSERT_EQ(+s.takeIndex, 1) << "the pass before the jump is a take";
+  EXPECT_EQ(+s.dropIn, 2) << "the engine counted the jump back";
+  ChainEvent secondOff;
+  const ChainEvent secondOn = playNote(SONG_START + 200, SONG_START + 300, 62, 0, &secondOff);
+  const Tick dropOutAt = runTo(SONG_START + 600);
+  ASSERT_LT(dropOutAt, dropInAt);
+  program([] { finishRecording(); });
+  std::vector<ChainEvent> expected = {firstOn, firstOff, secondOn, secondOff, controller(SONG_START + 700, 0, 7, 3)};
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const ChainEvent& x, const ChainEvent& y) { return x.time < y.time; });
+  EXPECT_EQ(events(0, 0), expected) << "cleared: the left locator to the drop-out and the drop-in to the right locator";
+  EXPECT_EQ(+track(0, 0).mute, 0);
+  EXPECT_EQ(+s.dropIn, 0);
+  EXPECT_TRUE(takesReleased());
+  EXPECT_TRUE(poolOk());
+}
+
+// An overdub into a long track when memory is tight: the merge would need the old track's
+// chunks too, so the recording is kept in a track of its own and the message says which.
+TEST_F(TakeOver, AnOverdubThatCannotBeMergedIsKeptInAFreeTrack) {
+  EngineState& s = engineState();
+  std::vector<ChainEvent> old;
+  for (int i = 0; i < 640; ++i) old.push_back(controller(SONG_START + i, 1, 7, i % 128));
+  installTrack(0, 0, old);
+  installTrack(0, 1, {noteOn(SONG_START, 0, 40, 1)});
+  nameTrack(0, 0, "Old part  ");
+  ASSERT_GT(+track(0, 0).chunkCount, 15);
+  std::vector<FarPtr> held;
+  while (s.freeChunks > 16) held.push_back(takeChunk());
+  windowing.expectBox("Record will delete old track! Use overdub instead?", BoxIcon::Question, BoxButtons::YesNoCancel,
+                      BoxAnswer::Yes);
+  record(askRecordMode());
+  ChainEvent off;
+  const ChainEvent on = playNote(SONG_START + 200, SONG_START + 300, 60, 0, &off);
+  windowing.expectBox("Not enough memory!\nUNDO won't work!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  windowing.expectBox("No memory left to merge the recording!\nIt is kept in track 3.", BoxIcon::Exclamation,
+                      BoxButtons::Ok, BoxAnswer::Ok);
+  stop();
+  EXPECT_EQ(events(0, 0), old) << "the old track as it was";
+  EXPECT_EQ(name(0, 0), "Old part  ");
+  EXPECT_EQ(events(0, 2), (std::vector<ChainEvent>{on, off}));
+  EXPECT_EQ(name(0, 2), " recorded ");
+  EXPECT_TRUE(takesReleased());
+  for (FarPtr c : held) releaseChain(c + FIRST_EVENT_OFFSET, 1);
+  EXPECT_TRUE(poolOk());
+}
+
 TEST_F(TakeOver, TheTracksQuantizeAppliesToTheRecordingWhichKeepsItsPlayedTiming) {
   track(0, 0).quantize = 16;
   record(RECORD_REPLACE);
@@ -374,6 +458,15 @@ TEST_F(TakeOver, TheStartRefusesWithItsQuestionsAndMessages) {
   EXPECT_EQ(+s.recording, 0);
   EXPECT_EQ(+s.stopped, 1);
   EXPECT_EQ(events(0, 0).size(), 2u) << "a refused start changes no track";
+
+  // A left locator a bar before the entry (inside the four bars before it) is outside too.
+  s.leftLocator = 9216 - 768;
+  s.rightLocator = 9216 + 768;
+  windowing.expectBox("Locators are outside current arrange position!\nStart recording anyway?", BoxIcon::Question,
+                      BoxButtons::YesNo, BoxAnswer::No);
+  program([&] { armed = startRecording(RECORD_REPLACE); });
+  EXPECT_EQ(armed, 0);
+  EXPECT_EQ(+s.recording, 0);
   EXPECT_TRUE(poolOk());
 }
 
