@@ -26,6 +26,9 @@ QueuedInputParser inputParser = nullptr;
 
 // Pedals held down by playback, per port and channel.
 std::uint8_t sustainDown[2][16];
+// The pedals each track's events hold down (bit port * 16 + channel), per layer and track, so
+// that a track whose channel is OFF releases those its events pressed.
+std::uint32_t trackPedals[3][24];
 
 // The last audition note and when its note-off is due.
 struct AuditionNote {
@@ -81,8 +84,8 @@ void keepMixerCurrent(int port, std::uint8_t status, std::uint8_t data1, std::ui
     param = MIX_BANK;
     value = (data2 & 0x80) ? 0x3FFF : static_cast<std::int16_t>(data2 << 7);
   } else if (data1 == s.ccBankLsb) {
-    param = MIX_BANK;
-    value = static_cast<std::int16_t>(std::min(sharedLoad(&mixer.param[MIX_BANK].mixCurrent[ch]) + data2, 0x3FFF));
+    param = MIX_BANK;  // the low seven bits of the bank
+    value = static_cast<std::int16_t>((sharedLoad(&mixer.param[MIX_BANK].mixCurrent[ch]) & 0x3F80) | (data2 & 0x7F));
   }
   if (param < 0) return;
   std::int16_t* current = &mixer.param[param].mixCurrent[ch];
@@ -271,6 +274,13 @@ void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::u
   const bool noteOn = (status & 0xF0) == 0x90 && velocity != 0;
   if (noteOn) {
     const int at = std::min(count, NOTE_LIST_MAX_ENTRIES - 1);
+    if (count >= NOTE_LIST_MAX_ENTRIES && (first[2 * at] != offStatus || first[2 * at + 1] != note)) {
+      // A full list gives its last place to the new note: the note that held it ends now, or
+      // no jump or stop would ever release it.
+      const int port = *portByteOf(list);
+      if (list.start == thruNoteList().start) sendPlain(port, first[2 * at], first[2 * at + 1], 64);
+      else sendEcho(port, first[2 * at], first[2 * at + 1], 64);
+    }
     first[2 * at] = offStatus;
     first[2 * at + 1] = note;
     first[2 * at + 2] = 0;
@@ -319,6 +329,23 @@ void releaseSustain(int port, int channel) {
   EngineState& s = engineState();
   sharedStore(&s.lastStatusA, std::uint8_t{0});
   sharedStore(&s.lastStatusB, std::uint8_t{0});
+}
+
+void noteTrackSustain(int layer, int track, int port, int channel, std::uint8_t value) {
+  noteSustain(port, channel, value);
+  if (layer < 0 || layer > 2 || track < 0 || track >= 24) return;
+  const std::uint32_t bit = 1u << (validPort(port) * 16 + (channel & 0x0F));
+  if (value >= 64) trackPedals[layer][track] |= bit;
+  else trackPedals[layer][track] &= ~bit;
+}
+
+void releaseTrackSustain(int layer, int track, int port, int channel) {
+  releaseSustain(port, channel);
+  if (layer < 0 || layer > 2 || track < 0 || track >= 24) return;
+  const std::uint32_t pedals = trackPedals[layer][track];
+  trackPedals[layer][track] = 0;
+  for (int bit = 0; bit < 32; ++bit)
+    if (pedals & (1u << bit)) releaseSustain(bit / 16, bit % 16);
 }
 
 void releaseAllSustain() {
@@ -472,5 +499,7 @@ void sendChase() {
 void resetOutputState() {
   for (auto& port : sustainDown)
     for (std::uint8_t& down : port) down = 0;
+  for (auto& layer : trackPedals)
+    for (std::uint32_t& pedals : layer) pedals = 0;
   audition = {};
 }

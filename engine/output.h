@@ -65,8 +65,9 @@ NoteList trackNoteList(int layer, int track);
 NoteList thruNoteList();
 
 // After a note message was sent by playback: a note-on with velocity appends (note-off status,
-// note) (at most 45 entries: the last one is overwritten when full); a note-off or velocity 0
-// removes the first matching entry, the last entry taking its place.
+// note) (at most 45 entries: when full, the last entry's note-off is sent at once and the new
+// note takes its place); a note-off or velocity 0 removes the first matching entry, the last
+// entry taking its place.
 void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::uint8_t note, std::uint8_t velocity);
 // Sends a note-off (velocity 64) for every entry on the list's port and empties it.
 void flushNotes(const NoteList& list);
@@ -78,6 +79,12 @@ void noteSustain(int port, int channel, std::uint8_t value);  // after a played 
 void releaseSustain(int port, int channel);                   // channel 16: nothing
 void releaseAllSustain();
 bool sustainHeld(int port, int channel);
+// The same for a played controller 64 of track `track` of layer `layer` (0 main, 1 parallel,
+// 2 take), remembering which pedals the track's events hold down; releaseTrackSustain releases
+// the track's channel (as releaseSustain) and every pedal its events hold down, so that a track
+// of channel OFF leaves none held at a loop wrap or entry switch.
+void noteTrackSustain(int layer, int track, int port, int channel, std::uint8_t value);
+void releaseTrackSustain(int layer, int track, int port, int channel);
 
 // The request fields in their order (all notes off, one track's notes off, thru notes off,
 // controller 123, controller reset, full volume, mixer flush), each cleared when done; then the

@@ -94,7 +94,7 @@ void playChannelEvent(FarPtr event, int layer, int track) {
   const auto d1 = static_cast<std::uint8_t>(data1);
   const auto d2 = static_cast<std::uint8_t>(data2);
   sendEcho(port, status, d1, d2);
-  if (type == CONTROLLER && d1 == SUSTAIN_PEDAL) noteSustain(port, channel, d2);
+  if (type == CONTROLLER && d1 == SUSTAIN_PEDAL) noteTrackSustain(layer, track, port, channel, d2);
   if (type == 0x80 || type == 0x90) addSoundingNote(trackNoteList(layer, track), port, status, d1, d2);
   if (type == 0x90) sharedStore(&s.chanNoteSeen[port][channel], std::int16_t{1});
 }
@@ -149,7 +149,7 @@ void playLayer(const Layer& layer) {
       track.playEvent = event;
       if (p == track.loopEnd) {
         flushNotes(trackNoteList(layer.index, i));
-        releaseSustain(track.port, track.channel);
+        releaseTrackSustain(layer.index, i, track.port, track.channel);
         track.playEvent = seekTime(track.firstEvent, SONG_START);
         p = SONG_START - 1;
       }
@@ -321,7 +321,7 @@ bool arrangementStep(Tick t) {
       const TrackRecord& track = pattern->tracks[i];
       if (!track.hasData) continue;
       flushNotes(trackNoteList(0, i));
-      releaseSustain(track.port, track.channel);
+      releaseTrackSustain(0, i, track.port, track.channel);
     }
   }
   s.curEntry = nextFar;

@@ -584,6 +584,9 @@ void clearSong() {
   s.songMode = 0;
   s.cycle = 0;
   s.punch = 0;
+  // 6: internal recording off; switching it off through its dialog's operation, which also
+  // gives MIDI thru, "&Reset On Stop" and the click their saved values back, replaces this.
+  sharedStore(&s.internalRecPort, std::uint8_t{0});
   // 7: the take pattern keeps its takes.
   for (int p = 0; p < STORED_PATTERNS; ++p)
     for (int t = 0; t < TRACKS_PER_PATTERN; ++t)
@@ -597,7 +600,7 @@ void clearSong() {
   s.currentTrack = 0;
   if (clearSongViewReset != nullptr) clearSongViewReset();
   // Still to be called here as their owners arrive: the Solo command switching solo off (5),
-  // internal recording off (6), resetMixer (10).
+  // resetMixer (10).
 }
 
 int loadSong(int named) {

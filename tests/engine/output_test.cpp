@@ -1,6 +1,8 @@
 // The output primitives and the services the program asks for through request fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "engine/byte_ring.h"
@@ -33,9 +35,12 @@ TEST_F(OutputTest, MixerCurrentValuesFollowWhatWasSent) {
       {"chorus", 0xB3, 93, 40, MIX_CHORUS, 40},
       {"program", 0xC3, 17, 0, MIX_PROGRAM, 17},
       {"bank MSB sets the upper seven bits", 0xB3, 0, 2, MIX_BANK, 256},
-      {"bank LSB adds to it", 0xB3, 32, 5, MIX_BANK, 261},
+      {"bank LSB sets the low seven bits", 0xB3, 32, 5, MIX_BANK, 261},
+      {"a second bank LSB replaces them", 0xB3, 32, 9, MIX_BANK, 265},
+      {"bank LSB 0", 0xB3, 32, 0, MIX_BANK, 256},
       {"bank MSB 127", 0xB3, 0, 127, MIX_BANK, 127 << 7},
-      {"bank LSB stops at 0x3FFF", 0xB3, 32, 127, MIX_BANK, 0x3FFF},
+      {"bank LSB 127 gives 0x3FFF", 0xB3, 32, 127, MIX_BANK, 0x3FFF},
+      {"bank LSB 1 after it", 0xB3, 32, 1, MIX_BANK, (127 << 7) | 1},
       {"expression is not a mixer value", 0xB3, 11, 99, -1, 0},
   };
   for (const Case& c : cases) {
@@ -111,16 +116,24 @@ TEST_F(OutputTest, NoteListsPairNoteOnsWithNoteOffsAndFlushWhatIsLeft) {
   EXPECT_TRUE(sent(PORT_A).empty());
 }
 
-TEST_F(OutputTest, AFullNoteListOverwritesItsLastEntry) {
+// When the list is full the newest note takes the last place; the note that held it ends at once
+// (a repeat of that same note needs no note-off), so nothing is left sounding after the flush.
+TEST_F(OutputTest, AFullNoteListEndsTheNoteWhosePlaceItGivesAway) {
   const NoteList list = trackNoteList(2, 0);
   for (int note = 0; note < NOTE_LIST_MAX_ENTRIES + 2; ++note) addSoundingNote(list, PORT_A, 0x90, note, 100);
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0x80, 44, 64}, {0x80, 45, 64}})) << "notes 44 and 45 gave their place";
+  addSoundingNote(list, PORT_A, 0x90, 46, 90);  // note 46 again, in its own place
+  EXPECT_EQ(bytes(PORT_A).size(), 2u);
   EXPECT_EQ(soundingNoteCount(list), NOTE_LIST_MAX_ENTRIES);
   EXPECT_EQ(farToHost(list.start)[2 * NOTE_LIST_MAX_ENTRIES], 0) << "the list stays ended within its 100 bytes";
   flushNotes(list);
   const std::vector<Bytes> offs = bytes(PORT_A);
-  ASSERT_EQ(offs.size(), static_cast<std::size_t>(NOTE_LIST_MAX_ENTRIES));
-  EXPECT_EQ(offs[43], (Bytes{0x80, 43, 64}));
-  EXPECT_EQ(offs[44], (Bytes{0x80, 46, 64})) << "the last note took the 45th place";
+  ASSERT_EQ(offs.size(), static_cast<std::size_t>(NOTE_LIST_MAX_ENTRIES + 2));
+  EXPECT_EQ(offs[2 + 43], (Bytes{0x80, 43, 64}));
+  EXPECT_EQ(offs[2 + 44], (Bytes{0x80, 46, 64})) << "the last note took the 45th place";
+  // Every note-on sent had its note-off.
+  for (int note = 0; note < NOTE_LIST_MAX_ENTRIES + 2; ++note)
+    EXPECT_NE(std::find(offs.begin(), offs.end(), Bytes{0x80, static_cast<std::uint8_t>(note), 64}), offs.end()) << note;
 }
 
 TEST_F(OutputTest, SustainIsReleasedOnlyWhereAPedalIsHeld) {

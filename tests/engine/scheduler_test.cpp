@@ -89,6 +89,32 @@ TEST_F(SchedulerTest, ALoopedTrackReplaysItsBarAndReleasesItsNotesAtEachWrap) {
   EXPECT_LT(p, SONG_START + BAR);
 }
 
+// A track of channel OFF plays its events on their own channels: at the wrap it releases the
+// pedals its events held down there (and only those).
+TEST_F(SchedulerTest, ATrackOfChannelOffReleasesThePedalsItsEventsHeldAtAWrap) {
+  installTrack(0, 0, {controller(SONG_START, 3, 64, 127), controller(SONG_START, 5, 64, 100),
+                      controller(SONG_START + 10, 6, 64, 127), controller(SONG_START + 20, 6, 64, 0),
+                      noteOn(SONG_START + BEAT, 3, 60, 100), noteOff(SONG_START + 2 * BEAT, 3, 60)});
+  track(0, 0).channel = 16;
+  track(0, 0).loopEnd = SONG_START + BAR - 1;
+  playFrom(SONG_START);
+  advance(2000 + 100);  // past the first wrap
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0xB3, 64, 127}, {0xB5, 64, 100}, {0xB6, 64, 127}, {0xB6, 64, 0},
+                                               {0x93, 60, 100}, {0x83, 60, 64}, {0xB3, 64, 0}, {0xB5, 64, 0},
+                                               {0xB3, 64, 127}, {0xB5, 64, 100}, {0xB6, 64, 127}, {0xB6, 64, 0}}));
+}
+
+TEST_F(SchedulerTest, ATrackOfChannelOffReleasesThePedalItsEventsHeldAtAnEntrySwitch) {
+  EngineState& s = engineState();
+  s.songMode = 1;
+  const Tick handOver = entryRecord(0).endTick;
+  installTrack(0, 0, {controller(handOver - 100, 2, 64, 127)});
+  track(0, 0).channel = 16;
+  playFrom(handOver - 150);
+  for (int i = 0; i < 1000 && s.tickPos <= handOver + 2; ++i) advance(2);
+  EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0xB2, 64, 127}, {0xB2, 64, 0}}));
+}
+
 TEST_F(SchedulerTest, InSongModeAnEntryHandsOverEarlyByItsSuccessorsPreStart) {
   EngineState& s = engineState();
   s.songMode = 1;

@@ -691,6 +691,7 @@ TEST_F(SongFile, ClearingBringsTheSongToItsNewStateAndKeepsTheTakes) {
   s.songMode = 1;
   s.signatureTrackOn = 1;
   s.currentTrack = 7;
+  s.internalRecPort = 2;
   SongSettings& ss = songSettings();
   ss.swingFactor = 4;
   ss.quantizeStrength = 50;
@@ -712,6 +713,7 @@ TEST_F(SongFile, ClearingBringsTheSongToItsNewStateAndKeepsTheTakes) {
   EXPECT_EQ(+s.cycle, 0);
   EXPECT_EQ(+s.punch, 0);
   EXPECT_EQ(+s.currentTrack, 0);
+  EXPECT_EQ(+s.internalRecPort, 0) << "internal recording off";
   EXPECT_EQ(+s.stopped, 1);
   EXPECT_EQ(songChunkTotal(), 0);
   EXPECT_EQ(+trackRecord(TAKE_PATTERN, 0).hasData, 1);
