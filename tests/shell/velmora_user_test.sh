@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The program as a user meets it: velmora on an X server of the test's own (Xvfb), playing a
+# song to a JACK port (a JACK server of the test's own, dummy driver) that jack_midi_dump
+# records. Real pointer clicks with xdotool: play, wait, the song position counter has advanced;
+# stop, the counter stands still and every note that was switched on was switched off again. A
+# screenshot of each step lands in the folder given as the last argument.
+#
+# Arguments: velmora, vlmtool, the font probe (tests/shell/font_units_probe), the folder.
+set -euo pipefail
+velmora=$1
+vlmtool=$2
+probe=$3
+shots=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d /tmp/vlm_user_XXXXXX)
+server="vlm_user_$$"
+export JACK_DEFAULT_SERVER=$server
+pids=()
+stop_all() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop_all EXIT
+mkdir -p "$shots"
+fail() { echo "FAIL: $*"; [ -f "$work/velmora.log" ] && cat "$work/velmora.log"; exit 1; }
+
+# An X display no one else holds.
+display=""
+for n in $(seq 91 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "no free display"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+jackd -n "$server" --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+pids+=($!)
+jack_wait -w -t 30 >/dev/null 2>&1 || fail "no JACK server"
+jack_midi_dump >"$work/dump.txt" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 300); do jack_lsp 2>/dev/null | grep -qx 'midi-monitor:input' && break; sleep 0.1; done
+
+# Port A: the monitor's port, by its index in the program's device list.
+index=$("$vlmtool" devices | awk '/^Input devices:/ { exit } $2 == "JACK:" && $3 == "midi-monitor:input" { sub(":", "", $1); print $1 }')
+[ -n "$index" ] || fail "no JACK output port for the monitor: $("$vlmtool" devices)"
+
+cd "$work"
+python3 "$here/user_test_files.py" "$index" "$work"
+"$vlmtool" import tune.mid DEFAULT.SNG >/dev/null || fail "import"
+
+"$velmora" >"$work/velmora.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --name "Velmora - DEFAULT.SNG" 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no main window"
+shot() { import -window root "$shots/$1.png"; }
+sleep 1
+shot user_1_started
+sleep 5.5  # the About box closes itself after five seconds
+shot user_2_main_window
+
+# Where the fields are: the layout units as the program computes them (zoom program 2 adds 5
+# and 10 pixels), from the client area's top-left corner, found below the menu bar as the first
+# row of the window's light grey background.
+read -r char_width text_height leading < <("$probe")
+W=$((char_width + 1 + 5))
+H=$((text_height + leading + 10))
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$X
+top=$(convert "$shots/user_2_main_window.png" -crop "1x200+$((X + 4))+$Y" txt:- |
+  awk -F'[:,]' '/#C0C0C0/ { print $2 + '"$Y"'; exit }')
+[ -n "$top" ] || fail "no client area below the menu bar"
+
+click_at() {  # client x, y: a press held as long as a hand holds it
+  xdotool mousemove $((left + $1)) $((top + $2))
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+counter() {  # the song position counter (field 3) of a screenshot
+  convert "$shots/$1.png" -crop "$((13 * W))x$((H))+$((left + 51 * W))+$((top + 21 * H + H / 4))" "$work/$2.png"
+}
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+
+counter user_2_main_window before
+click_at $((43 * W)) $((24 * H - H / 4))  # play (field 44)
+sleep 2
+shot user_3_playing
+counter user_3_playing playing
+differs before playing || fail "the song position counter did not advance"
+
+click_at $((39 * W)) $((24 * H - H / 4))  # stop (field 45)
+sleep 0.5
+shot user_4_stopped
+sleep 1
+shot user_5_still_stopped
+counter user_4_stopped stopped
+counter user_5_still_stopped later
+differs playing stopped || fail "the counter did not move after the play shot"
+differs stopped later && fail "the counter moves after stop"
+
+# Every note-on the port received has its note-off (a note-on of velocity 0 counts as one).
+sleep 0.5
+awk '
+  { key = substr($2, 2) "/" $3 }  # channel and key
+  $2 ~ /^9/ && $4 != "00" { on[key]++; ons++ }
+  ($2 ~ /^8/) || ($2 ~ /^9/ && $4 == "00") { off[key]++ }
+  END {
+    if (ons == 0) { print "no note was played"; exit 1 }
+    for (k in on) if (on[k] != off[k]) { print "note " k ": " on[k] " on, " off[k] + 0 " off"; bad = 1 }
+    if (bad) exit 1
+    print ons " notes played, all released"
+  }' "$work/dump.txt" || fail "notes left sounding"
+echo "user-level test ok"
