@@ -14,11 +14,19 @@ shots=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/vlm_user_XXXXXX)
-server="vlm_user_$$"
+# One server name per build folder: a run that was killed leaves its name in JACK's registry of
+# servers, and only a server of the same name reclaims the entry.
+server="vlm_user_$(printf '%s' "$shots" | cksum | cut -d' ' -f1)"
 export JACK_DEFAULT_SERVER=$server
 pids=()
+jack_pid=""
 stop_all() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; wait "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    # The JACK server leaves the registry of servers on an interrupt.
+    if [ "${pids[i]}" = "$jack_pid" ]; then kill -INT "${pids[i]}" 2>/dev/null || true
+    else kill "${pids[i]}" 2>/dev/null || true; fi
+    wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap stop_all EXIT
@@ -37,6 +45,7 @@ export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+jack_pid=$!
 pids+=($!)
 jack_wait -w -t 30 >/dev/null 2>&1 || fail "no JACK server"
 jack_midi_dump >"$work/dump.txt" 2>/dev/null &
@@ -64,6 +73,10 @@ shot() { import -window root "$shots/$1.png"; }
 sleep 1
 shot user_1_started
 sleep 5.5  # the About box closes itself after five seconds
+# No input device is chosen: the program asks for the MIDI setup; Enter answers OK.
+shot user_2_midi_setup_message
+xdotool key Return
+sleep 0.5
 shot user_2_main_window
 
 # Where the fields are: the layout units as the program computes them (zoom program 2 adds 5
@@ -75,7 +88,7 @@ H=$((text_height + leading + 10))
 eval "$(xdotool getwindowgeometry --shell "$window")"
 left=$X
 top=$(convert "$shots/user_2_main_window.png" -crop "1x200+$((X + 4))+$Y" txt:- |
-  awk -F'[:,]' '/#C0C0C0/ { print $2 + '"$Y"'; exit }')
+  awk -F'[:,]' '!found && /#C0C0C0/ { print $2 + '"$Y"'; found = 1 }')
 [ -n "$top" ] || fail "no client area below the menu bar"
 
 click_at() {  # client x, y: a press held as long as a hand holds it
