@@ -60,7 +60,9 @@ cd "$work"
 python3 "$here/user_test_files.py" "$index" "$work"
 "$vlmtool" import tune.mid DEFAULT.SNG >/dev/null || fail "import"
 
-"$velmora" >"$work/velmora.log" 2>&1 &
+# The program holds one lock per user (in XDG_RUNTIME_DIR): a folder of its own keeps other
+# programs of this user from counting as a second instance.
+XDG_RUNTIME_DIR="$work" "$velmora" >"$work/velmora.log" 2>&1 &
 pids+=($!)
 window=""
 for _ in $(seq 300); do

@@ -149,6 +149,7 @@ void QtDrawContext::textAt(int x, int y, const QString& text) {
   int left = x;
   if (align_ == TextAlign::Right) left = x - width;
   if (align_ == TextAlign::Centre) left = x - width / 2;
+  touch(QRect(left - 1, y, width + 2, m.height()));
   if (!transparent_) painter_->fillRect(QRect(left, y, width, m.height()), Qt::white);
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
@@ -193,12 +194,14 @@ void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool v
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
   const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
+  touch(fillArea(r));
   painter_->drawText(fillArea(r), flags, toQString(text));
   painter_->setPen(keep);
 }
 
 void QtDrawContext::rectangle(const Rect& r) {
   if (!painter_) return;
+  touch(outlineArea(r).adjusted(-1, -1, 1, 1));
   // A solid colour takes the painter's fast fill (no brush is built per call).
   if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush_));
   if (pen_ != PEN_NONE) {
@@ -210,11 +213,14 @@ void QtDrawContext::rectangle(const Rect& r) {
 }
 
 void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
-  if (painter_ && brush != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush));
+  if (!painter_ || brush == BRUSH_NONE) return;
+  touch(fillArea(r));
+  painter_->fillRect(fillArea(r), brushColour(brush));
 }
 
 void QtDrawContext::invertRect(const Rect& r) {
   if (!painter_) return;
+  touch(fillArea(r));
   painter_->save();
   painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter_->fillRect(fillArea(r), Qt::white);
@@ -225,17 +231,25 @@ void QtDrawContext::polyline(std::span<const DrawPoint> points) {
   if (!painter_ || points.size() < 2) return;
   std::vector<QPoint> q;
   q.reserve(points.size());
-  for (const DrawPoint& p : points) q.emplace_back(p.x, p.y);
+  QRect bounds;
+  for (const DrawPoint& p : points) {
+    q.emplace_back(p.x, p.y);
+    bounds |= QRect(p.x - 1, p.y - 1, 3, 3);
+  }
+  touch(bounds);
   painter_->drawPolyline(q.data(), static_cast<int>(q.size()));
 }
 
 void QtDrawContext::ellipse(const Rect& r) {
-  if (painter_) painter_->drawEllipse(outlineArea(r));
+  if (!painter_) return;
+  touch(outlineArea(r).adjusted(-1, -1, 1, 1));
+  painter_->drawEllipse(outlineArea(r));
 }
 
 void QtDrawContext::arc(const Rect& r, DrawPoint start, DrawPoint end) {
   if (!painter_) return;
   const double from = angleOf(r, start), to = angleOf(r, end);
+  touch(outlineArea(r).adjusted(-1, -1, 1, 1));
   double clockwise = std::fmod(from - to + 720.0, 360.0);
   if (clockwise == 0) clockwise = 360.0;
   painter_->drawArc(outlineArea(r), static_cast<int>(std::lround(from * 16)),
@@ -244,7 +258,9 @@ void QtDrawContext::arc(const Rect& r, DrawPoint start, DrawPoint end) {
 
 void QtDrawContext::drawBitmap(BitmapHandle bitmap, int x, int y) {
   if (!painter_ || bitmap <= 0 || bitmap > static_cast<int>(resources_.bitmaps.size())) return;
-  painter_->drawPixmap(x, y, resources_.bitmaps[bitmap - 1]);
+  const QPixmap& p = resources_.bitmaps[bitmap - 1];
+  touch(QRect(x, y, p.width(), p.height()));
+  painter_->drawPixmap(x, y, p);
 }
 
 void QtDrawContext::setClipRect(const Rect& r) {

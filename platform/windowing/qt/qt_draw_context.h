@@ -59,8 +59,17 @@ class QtDrawContext : public DrawContext {
 
   static QColor toQColor(Colour c);
 
+  // The bounding rectangle of everything drawn since the last call, so that the window shows
+  // only what changed.
+  QRect takeTouched() {
+    const QRect r = touched_;
+    touched_ = QRect();
+    return r;
+  }
+
  private:
   QColor brushColour(BrushId brush) const;  // invalid for BRUSH_NONE
+  void touch(const QRect& r) { touched_ |= r; }
   QBrush brushOf(BrushId brush) const;
   QPen penOf(PenId pen) const;
   const QFont& font() const;
@@ -75,4 +84,5 @@ class QtDrawContext : public DrawContext {
   Colour textColour_ = 0;
   bool transparent_ = false;
   TextAlign align_ = TextAlign::Left;
+  QRect touched_;
 };

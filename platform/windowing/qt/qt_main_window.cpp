@@ -247,13 +247,14 @@ DrawContext* QtMainWindow::beginDrawing() {
 
 void QtMainWindow::endDrawing() {
   if (drawDepth_ == 0 || --drawDepth_ > 0) return;
+  const QRect drawn = dc_->takeTouched();
   dc_->end();
   delete painter_;
   painter_ = nullptr;
   if (client_ == nullptr) return;
   if (!pendingPaint_.isEmpty()) client_->update(pendingPaint_);
   pendingPaint_ = QRegion();
-  client_->update();
+  if (!drawn.isEmpty()) client_->update(drawn);
 }
 
 void QtMainWindow::createFonts(std::span<const FontSpec, 4> fontTable) {
