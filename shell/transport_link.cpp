@@ -25,7 +25,7 @@ void TransportEngineHooks::finishPunch() {
   ::showRecordState();
 }
 
-void TransportEngineHooks::showPositionDisplays() { ::showPositionDisplays(); }
+void TransportEngineHooks::showPositionDisplays() { showRunningPositionDisplays(); }
 void TransportEngineHooks::showRecordState() { ::showRecordState(); }
 void TransportEngineHooks::showTransportPlaying() { ::showTransportPlaying(); }
 void TransportEngineHooks::showTransportStopped() { ::showTransportStopped(); }

@@ -81,6 +81,14 @@ void mouseMessage(MouseRouting& routing, MouseMessage message, int x, int y, std
 }
 
 void pollMouse(MouseRouting& routing, WindowHost& host) {
+  if (leftDown == 0 && rightDown == 0 && leftPressed == 0 && rightPressed == 0) {
+    // Nothing held and no press waiting: no field can receive a step, so the cursor (a round
+    // trip to the display server) is not read.
+    buttonState = 0;
+    repeatGate(mainGate, 0, host.milliseconds());
+    if (!routing.entryBoxOpen()) routing.viewTick(buttonState);
+    return;
+  }
   const DrawPoint at = host.cursorPos();
   const std::int32_t now = host.milliseconds();
   if (preferences().allowDoubleClicks && routing.isDoubleClickField(at.x, at.y)) {

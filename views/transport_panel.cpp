@@ -572,6 +572,26 @@ void showPositionDisplays() {
   }
 }
 
+namespace {
+
+std::int32_t runningShownAt = 0;
+Tick runningShownTick = -1;
+
+}  // namespace
+
+void showRunningPositionDisplays() {
+  WindowHost* host = windowHost();
+  const std::int32_t now = host != nullptr ? host->milliseconds() : 0;
+  const Tick position = sharedLoad(&st().tickPos);
+  if (!engineStopped()) {
+    if (position == runningShownTick) return;
+    if (static_cast<std::uint32_t>(now - runningShownAt) < RUNNING_DISPLAY_MS) return;
+  }
+  runningShownAt = now;
+  runningShownTick = position;
+  showPositionDisplays();
+}
+
 void showTransportPlaying() { setTransportButtons(1, 0, -1); }
 
 void showTransportStopped() {

@@ -80,8 +80,13 @@ void drawClockField();
 void drawThruField();
 void drawThruMeter(std::uint8_t activity, std::uint8_t level);
 
-// What the periodic poll shows (the engine link's display hooks).
+// What the periodic poll shows (the engine link's display hooks). The counters of a running
+// transport are redrawn at most every RUNNING_DISPLAY_MS (25 times a second, more than the eye
+// follows), and only when the position moved: redrawing them on every 10 ms poll cost the
+// window most of its processor time while playing.
+inline constexpr std::uint32_t RUNNING_DISPLAY_MS = 40;
 void showPositionDisplays();
+void showRunningPositionDisplays();
 void showTransportPlaying();
 void showTransportStopped();
 void showRecordState();

@@ -183,7 +183,10 @@ TEST_F(TransportGui, PlayStopAndPauseFromStopAndWhilePlaying) {
     EXPECT_EQ(mainField(FIELD_STOP).state, 0);
     EXPECT_EQ(mainField(FIELD_PAUSE).state, 0);
   });
-  waitFor([] { return tickPos() > 3072 + 192; });
+  waitFor([this] {
+    now += 50;  // the running counters are redrawn at most every 40 ms of the window's clock
+    return tickPos() > 3072 + 192;
+  });
   check([&, before] { EXPECT_NE(fieldPixels(FIELD_SONG_POSITION), *before) << "the counter is redrawn as it runs"; });
   screenshot("transport_playing.png");
   click(FIELD_PAUSE);

@@ -154,7 +154,8 @@ void QtMainWindow::create(std::string_view caption, std::string_view menuName, s
   resizeBacking(client_->size());
 
   connect(&postedMessages_, &QTimer::timeout, this, [this] { deliverPostedMessages(); });
-  postedMessages_.start(5);
+  // As often as the program's own timer: every wake-up of an idle window costs processor time.
+  postedMessages_.start(10);
 
   procedure_.onCreate();
 }
