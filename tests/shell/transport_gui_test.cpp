@@ -381,7 +381,9 @@ TEST_F(TransportGui, CountersTempoSignatureAndModesWithTheMouse) {
     EXPECT_EQ(sharedLoad(&st().cycle), 0);
     EXPECT_FALSE(window->pushButton(CMD_CYCLE)->property("pushed").toBool());
     EXPECT_TRUE(window->pushButton(CMD_PUNCH)->property("pushed").toBool());
-    EXPECT_FALSE(window->pushButton(CMD_GRID)->isEnabled()) << "the grid editor is not built in";
+    for (int command : {CMD_GRID, CMD_EVENT, CMD_MIXER})
+      EXPECT_EQ(window->pushButton(command)->isEnabled(), pushButtonCommandBuilt(command))
+          << "a view's button is enabled once its view is built in: " << command;
     st().currentTrack = 5;
     window->pushButton(CMD_SOLO)->click();
   });
