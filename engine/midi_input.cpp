@@ -356,6 +356,8 @@ void clockReceived() {
   // is steered and given ticks.
   if (!c.running) return;
   c.correction += s.extTickBudget > 0 ? 5 : -5;
+  // Steered by the master's clock: no fraction to carry.
+  sharedStore(&s.tickStepFraction, std::uint16_t{0});
   sharedStore(&s.tickStep, static_cast<std::uint32_t>(std::max(tempo + c.correction, 1)) * 27u);
   if (c.startPending) {
     c.startPending = false;

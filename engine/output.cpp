@@ -24,6 +24,10 @@ constexpr long LONG_DONE_MAX_SPINS = 200'000'000;  // a clock that stands still 
 
 QueuedInputParser inputParser = nullptr;
 
+// How sends leave now (see setSendTiming). Written by the timer pass around its work; the input
+// callback, which never runs during a pass, finds it at atOnce.
+SendWhen sendWhen{SendTiming::atOnce, 0};
+
 // Pedals held down by playback, per port and channel.
 std::uint8_t sustainDown[2][16];
 // The pedals each track's events hold down (bit port * 16 + channel), per layer and track, so
@@ -106,6 +110,18 @@ MidiHeader* longHeader(int port) {
   return header == 0 ? nullptr : reinterpret_cast<MidiHeader*>(farToHost(header));
 }
 
+int sendLong(MidiHandle h, MidiHeader* header) {
+  switch (sendWhen.timing) {
+    case SendTiming::stamped:
+      return sendLongMessageAt(h, header, sendWhen.due);
+    case SendTiming::behindPlayback:
+      return sendLongMessageAfter(h, header);
+    case SendTiming::atOnce:
+      break;
+  }
+  return sendLongMessage(h, header);
+}
+
 // Waits for the done signal of the previous piece; false when it did not come in time.
 bool awaitLongDone() {
   EngineState& s = engineState();
@@ -122,7 +138,17 @@ bool awaitLongDone() {
 void setQueuedInputParser(QueuedInputParser parser) { inputParser = parser; }
 
 void parseQueuedInput() {
-  if (inputParser) inputParser();
+  if (!inputParser) return;
+  // What the input path sends (MIDI thru) goes at once, also in the middle of a tick.
+  const SendWhen saved = setSendTiming({SendTiming::atOnce, 0});
+  inputParser();
+  setSendTiming(saved);
+}
+
+SendWhen setSendTiming(SendWhen when) {
+  const SendWhen previous = sendWhen;
+  sendWhen = when;
+  return previous;
 }
 
 namespace {
@@ -164,7 +190,17 @@ void sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t dat
   std::uint32_t message = status;
   if (n >= 1) message |= static_cast<std::uint32_t>(data1 & 0x7F) << 8;
   if (n >= 2) message |= static_cast<std::uint32_t>(data2 & 0x7F) << 16;
-  sendShortMessage(h, message);
+  switch (sendWhen.timing) {
+    case SendTiming::stamped:
+      sendShortMessageAt(h, message, sendWhen.due);
+      break;
+    case SendTiming::behindPlayback:
+      sendShortMessageAfter(h, message);
+      break;
+    case SendTiming::atOnce:
+      sendShortMessage(h, message);
+      break;
+  }
 }
 
 void sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
@@ -215,7 +251,7 @@ FarPtr sendSysex(FarPtr head, int port, int meterTrack) {
       }
       sharedStore(&s.longMsgDone, std::uint8_t{0});
       header->bufferLength = index + 1;
-      if (sendLongMessage(h, header) != MM_OK) sharedStore(&s.longMsgDone, std::uint8_t{1});
+      if (sendLong(h, header) != MM_OK) sharedStore(&s.longMsgDone, std::uint8_t{1});
     }
     index = 0;
   };

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "model/far_pointer.h"
+#include "platform/multimedia/multimedia.h"
 
 constexpr int PORT_A = 0;
 constexpr int PORT_B = 1;
@@ -37,6 +38,19 @@ void queueInputByte(std::uint8_t byte);
 void queueInputMessage(const std::uint8_t* bytes, int count);
 // The parser emptied the ring: the next overflow is reported again.
 void inputRingDrained();
+
+// When what the engine sends now leaves. Playback stamps every message of a tick with the tick's
+// ideal time (the devices deliver it then, plus their constant latency); the timer pass's own
+// services (notes off, resets, the mixer flush, auditions, the chase) go at once but behind what
+// playback sent before, so that notes off at a stop follow the song's last notes; MIDI thru and
+// anything the input path sends go at once. The input path always runs with the last.
+enum class SendTiming { atOnce, behindPlayback, stamped };
+struct SendWhen {
+  SendTiming timing;
+  MidiTime due;  // stamped only
+};
+// Sets how the following sends leave and returns the previous setting (to restore it).
+SendWhen setSendTiming(SendWhen when);
 
 // The three primitives (port 0 = A, 1 = B). Data bytes a message does not have are not sent.
 // sendEcho: copies the message into the input ring when internal recording names this port,

@@ -26,6 +26,44 @@ constexpr std::uint8_t CHANNEL_OFF = 16;
 
 int housekeepingCounter = 0;
 
+// The song clock to 1/15625 of its 1/4096 tick ("fine" units): subTickPos and the fraction
+// carried until it makes a whole 1/4096 tick, so that the rounding of the step never adds up.
+// The last advance: the step that began at fromMs moved the clock from fromFine at `rate` fine
+// units a step, so a tick reached in it has its ideal time where the exact clock crossed it.
+constexpr std::int64_t FINE = TICK_STEP_FRACTION_ONE;
+struct ClockAdvance {
+  bool advanced;
+  std::uint32_t fromMs;
+  std::int64_t fromFine;
+  std::int64_t rate;
+  std::uint32_t fractionCarried;
+};
+ClockAdvance lastAdvance;
+
+std::int64_t fineOfTick(Tick t) { return (static_cast<std::int64_t>(t) << SUBTICK_BITS) * FINE; }
+std::int64_t clockRate() {
+  const EngineState& s = engineState();
+  return static_cast<std::int64_t>(sharedLoad(&s.tickStep)) * FINE +
+         std::min<std::int64_t>(sharedLoad(&s.tickStepFraction), FINE - 1);
+}
+
+// A tempo change at tick t (reached in the last advance) takes effect where the clock crossed t:
+// the part of the advance beyond t is run again at the new rate.
+void changeRateAtTick(Tick t, std::int64_t oldRate) {
+  EngineState& s = engineState();
+  ClockAdvance& a = lastAdvance;
+  const std::int64_t newRate = clockRate();
+  const std::int64_t at = fineOfTick(t);
+  const std::int64_t now = static_cast<std::int64_t>(sharedLoad(&s.subTickPos)) * FINE + a.fractionCarried;
+  if (!a.advanced || oldRate <= 0 || newRate <= 0 || now <= at || at < a.fromFine) return;
+  const std::int64_t moved = at + (now - at) * newRate / oldRate;
+  sharedStore(&s.subTickPos, static_cast<std::uint32_t>(moved / FINE));
+  a.fractionCarried = static_cast<std::uint32_t>(moved % FINE);
+  sharedStore(&s.tickTarget, static_cast<Tick>(sharedLoad(&s.subTickPos) >> SUBTICK_BITS));
+  a.fromFine = at - (at - a.fromFine) * newRate / oldRate;
+  a.rate = newRate;
+}
+
 EngineState& st() { return engineState(); }
 
 ArrangementEntry& entryAtFar(FarPtr entry) { return *reinterpret_cast<ArrangementEntry*>(farToHost(entry)); }
@@ -268,7 +306,7 @@ bool cycleCheck(Tick t) {
   if (s.tempoTrackOn) {
     s.tempoTrack.cursor = s.tempoTrack.restartCursor;
     sharedStore(&s.trackTempo, s.tempoTrack.restartTempo);
-    sharedStore(&s.tickStep, tickStepForTempo(std::max<int>(s.tempoTrack.restartTempo, 1)));
+    setClockTempo(std::max<int>(s.tempoTrack.restartTempo, 1) * 100);
   }
 
   s.curEntry = s.cycleEntry;
@@ -354,14 +392,18 @@ bool arrangementStep(Tick t) {
 void tempoTrackStep(Tick t) {
   EngineState& s = st();
   FarPtr cursor = s.tempoTrack.cursor;
+  const std::int64_t oldRate = clockRate();
+  bool changed = false;
   while (cursor != 0 && getKind(cursor) == TEMPO_EVENT && static_cast<Tick>(getTime(cursor)) == t) {
+    changed = true;
     const int tempo = getByte0(cursor);
     sharedStore(&s.trackTempo, static_cast<std::int16_t>(tempo));
     // A tempo of 0 (only in a damaged song) would stop the clock for good.
-    sharedStore(&s.tickStep, tickStepForTempo(std::max(tempo, 1)));
+    setClockTempo(std::max(tempo, 1) * 100);
     cursor = nextEvent(cursor);
   }
   s.tempoTrack.cursor = cursor;
+  if (changed) changeRateAtTick(t, oldRate);
 }
 
 void signatureTrackStep(Tick t) {
@@ -437,11 +479,31 @@ void processTick() {
   if (s.extTickBudget > SCHAR_MIN) s.extTickBudget = static_cast<std::int8_t>(s.extTickBudget - 1);
 }
 
+MidiTime idealTimeOfTick(Tick t, std::uint32_t stepMs) {
+  const ClockAdvance& a = lastAdvance;
+  if (a.advanced && a.fromMs + ENGINE_STEP_MS == stepMs && a.rate > 0) {
+    const std::int64_t into = fineOfTick(t) - a.fromFine;
+    if (into > 0 && into <= a.rate) {
+      // into / rate of a step, in 2^-32 ms: into < 2^28 and 2 << 32 = 2^33 keep it in 64 bits.
+      const auto fraction = static_cast<std::uint64_t>(
+          (static_cast<unsigned __int128>(into) * (std::uint64_t{ENGINE_STEP_MS} << 32)) / static_cast<std::uint64_t>(a.rate));
+      return midiTimeOfMs(a.fromMs) + fraction;
+    }
+  }
+  // Reached otherwise (the first tick after a start, a locate or a jump): now.
+  return midiTimeOfMs(stepMs);
+}
+
 void runEngineStep() {
   EngineState& s = st();
+  const auto stepMs = static_cast<std::uint32_t>(s.engineClockMs);
+  const SendWhen outside = setSendTiming({SendTiming::behindPlayback, 0});
   while (!isStopped() &&
-         static_cast<std::uint32_t>(sharedLoad(&s.tickTarget)) >= static_cast<std::uint32_t>(sharedLoad(&s.tickPos)))
+         static_cast<std::uint32_t>(sharedLoad(&s.tickTarget)) >= static_cast<std::uint32_t>(sharedLoad(&s.tickPos))) {
+    setSendTiming({SendTiming::stamped, idealTimeOfTick(sharedLoad(&s.tickPos), stepMs)});
     processTick();
+  }
+  setSendTiming({SendTiming::behindPlayback, 0});
 
   parseQueuedInput();
   if (++housekeepingCounter >= HOUSEKEEPING_EVERY_STEPS) {
@@ -451,8 +513,21 @@ void runEngineStep() {
   }
 
   const bool advance = !isStopped() && (!s.extSync || s.extTickBudget > 0);
+  lastAdvance.advanced = advance;
   if (advance) {
-    const std::uint32_t clock = sharedLoad(&s.subTickPos) + sharedLoad(&s.tickStep);
+    // The exact step is tickStep and a fraction; the fraction is carried, so that the clock's
+    // rounding never adds up.
+    const std::uint32_t from = sharedLoad(&s.subTickPos);
+    lastAdvance.fromMs = stepMs;
+    lastAdvance.fromFine = static_cast<std::int64_t>(from) * FINE + lastAdvance.fractionCarried;
+    lastAdvance.rate = clockRate();
+    std::uint32_t step = sharedLoad(&s.tickStep);
+    lastAdvance.fractionCarried += std::min<std::uint32_t>(sharedLoad(&s.tickStepFraction), TICK_STEP_FRACTION_ONE - 1);
+    if (lastAdvance.fractionCarried >= TICK_STEP_FRACTION_ONE) {
+      lastAdvance.fractionCarried -= TICK_STEP_FRACTION_ONE;
+      ++step;
+    }
+    const std::uint32_t clock = from + step;
     sharedStore(&s.subTickPos, clock);
     const Tick target = static_cast<Tick>(clock >> SUBTICK_BITS);
     sharedStore(&s.tickTarget, target);
@@ -462,19 +537,25 @@ void runEngineStep() {
     }
   }
   sharedStore(&s.engineClockMs, s.engineClockMs + static_cast<std::int32_t>(ENGINE_STEP_MS));
+  setSendTiming(outside);
 }
 
 void runTimerPass() {
   EngineState& s = st();
   parseQueuedInput();
+  const SendWhen outside = setSendTiming({SendTiming::behindPlayback, 0});
   if (sharedLoad(&s.chaseRequest, std::memory_order_acquire)) {
     sendChase();
     sharedStore(&s.chaseRequest, std::uint8_t{0}, std::memory_order_release);
   }
+  setSendTiming(outside);
   // A step runs once the millisecond clock has reached its start, so that the ticks due by then
   // leave at once rather than a clock reading later.
   while (static_cast<std::int32_t>(systemMilliseconds() - static_cast<std::uint32_t>(sharedLoad(&s.engineClockMs))) >= 0)
     runEngineStep();
 }
 
-void resetScheduler() { housekeepingCounter = 0; }
+void resetScheduler() {
+  housekeepingCounter = 0;
+  lastAdvance = {};
+}

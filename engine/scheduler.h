@@ -5,8 +5,11 @@
 // A step processes every whole tick the song clock has reached (punch, cycle, tempo and
 // signature tracks, the arrangement, MIDI clock, the main, parallel and take layers, the
 // metronome), parses queued input, runs the output housekeeping every eleventh step and moves
-// the song clock by tickStep (1/4096 tick). While stopped, steps still run (input,
-// housekeeping) but no tick is processed.
+// the song clock by tickStep (1/4096 tick) and the carried fraction of the exact step. While
+// stopped, steps still run (input, housekeeping) but no tick is processed.
+//
+// Everything a tick plays is stamped with the tick's ideal time: the moment within the previous
+// step at which the song clock crossed the tick, so the devices can deliver it there.
 //
 // Runs on the timer thread only, inside the busy rule of TIMEFUNC. Touches the state record,
 // song memory and private data; no allocation, no lock, no system call but MIDI output, the
@@ -32,9 +35,10 @@ void runEngineStep();
 // Processes tick tickPos and moves on to the next one.
 void processTick();
 
-// The tempo event's clock step: (beats per minute x 26843) >> 10; 120 gives 3145.
+// The tempo event's clock step, the whole part of beats per minute x 409600 / 15625 (the fixed
+// tempo's rule, so that a tempo track and the fixed tempo keep the same time); 120 gives 3145.
 constexpr std::uint32_t tickStepForTempo(int beatsPerMinute) {
-  return static_cast<std::uint32_t>(beatsPerMinute * 26843) >> 10;
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(beatsPerMinute) * 409600 / 15625);
 }
 
 // The step counter of the housekeeping (tests start it at a known phase).

@@ -12,6 +12,7 @@ void applyInitDefaults(EngineState& s) {
   s.extTempo = 120;
   s.curPatternShown = 255;
   s.tickStep = 3145;  // 120 beats per minute
+  s.tickStepFraction = 11375;
   s.recordSpace = 1;
   s.thruOffChannel = 255;
   s.midiThru = 1;

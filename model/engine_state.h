@@ -262,7 +262,11 @@ struct EngineState {
   std::uint8_t oneData1;
   std::uint8_t oneData2;
   std::uint8_t onePort;
-  std::uint8_t pad5747[17];
+  std::uint8_t pad5747;
+  // The part of the exact clock step that tickStep (whole 1/4096 ticks) leaves out, in 1/15625 of
+  // a 1/4096 tick; the scheduler carries it from step to step so that the song clock keeps time.
+  std::uint16_t tickStepFraction;
+  std::uint8_t pad5750[14];
 
   // Metronome and sequencing temporaries.
   std::int16_t beatsPerBar;
@@ -508,6 +512,7 @@ VLM_STATE_AT(oneStatus, 5743);
 VLM_STATE_AT(oneData1, 5744);
 VLM_STATE_AT(oneData2, 5745);
 VLM_STATE_AT(onePort, 5746);
+VLM_STATE_AT(tickStepFraction, 5748);
 VLM_STATE_AT(beatsPerBar, 5764);
 VLM_STATE_AT(beatIndex, 5766);
 VLM_STATE_AT(beatTicks, 5768);

@@ -154,7 +154,7 @@ void locate(Tick position) {
     const TempoAt tempo = tempoAt(a);
     s.tempoTrack.cursor = tempo.cursor;
     sharedStore(&s.trackTempo, static_cast<std::int16_t>(tempo.tempo));
-    sharedStore(&s.tickStep, tickStepForFixedTempo(tempo.tempo * 100));
+    setClockTempo(tempo.tempo * 100);
   }
   const SignatureState sig = signatureStateAt(a);
   s.signatureInForce.cursor = sig.cursor;

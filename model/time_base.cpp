@@ -66,9 +66,18 @@ std::uint32_t tickStepForFixedTempo(int hundredths) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(hundredths) * 262144 / 1000000);
 }
 
-void setSongTempo(int hundredths) {
-  sharedStore(&engineState().tickStep, tickStepForFixedTempo(hundredths));
+std::uint16_t tickStepFractionForFixedTempo(int hundredths) {
+  if (hundredths <= 0) return 0;
+  return static_cast<std::uint16_t>(static_cast<std::int64_t>(hundredths) * 4096 % TICK_STEP_FRACTION_ONE);
 }
+
+void setClockTempo(int hundredths) {
+  EngineState& s = engineState();
+  sharedStore(&s.tickStepFraction, tickStepFractionForFixedTempo(hundredths));
+  sharedStore(&s.tickStep, tickStepForFixedTempo(hundredths));
+}
+
+void setSongTempo(int hundredths) { setClockTempo(hundredths); }
 
 int songPositionOut(Tick position) {
   EngineState& s = engineState();

@@ -54,6 +54,13 @@ FarPtr loopedSeek(FarPtr first, Tick& position, Tick loopEnd);
 // The engine's clock step for the fixed tempo F (beats per minute x 100): F x 262144 / 1000000,
 // truncated; 12000 gives 3145.
 std::uint32_t tickStepForFixedTempo(int hundredths);
+// The exact step is F x 4096 / 15625 (1/4096 ticks per 2-ms step); what the truncation leaves
+// out, in 1/15625 of a 1/4096 tick, carried by the engine from step to step.
+constexpr std::uint32_t TICK_STEP_FRACTION_ONE = 15625;
+std::uint16_t tickStepFractionForFixedTempo(int hundredths);
+// Sets the engine's clock step (tickStep and its fraction) for the tempo F; tempos of 0 or less
+// stop the clock.
+void setClockTempo(int hundredths);
 // Sets the engine's tickStep from the fixed tempo; called whenever songTempo changes.
 void setSongTempo(int hundredths);
 

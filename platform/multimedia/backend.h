@@ -40,6 +40,14 @@ class OutputPort {
   // port calls link.complete(header) exactly once, also when it drops the message (then it
   // returns MM_QUEUE_FULL or MM_DEVICE_GONE).
   virtual int sendLong(MidiHeader* header) = 0;
+  // The same, stamped: to leave at `due` plus the port's constant latency. A port without a
+  // queue of its own sends them at once.
+  virtual int sendShortAt(std::uint32_t message, MidiTime) { return sendShort(message); }
+  virtual int sendLongAt(MidiHeader* header, MidiTime) { return sendLong(header); }
+  // At once, but behind the stamped messages sent before.
+  virtual int sendShortAfter(std::uint32_t message) { return sendShort(message); }
+  virtual int sendLongAfter(MidiHeader* header) { return sendLong(header); }
+  virtual MidiOutputTiming timing() const { return {}; }
 };
 
 class InputPort {

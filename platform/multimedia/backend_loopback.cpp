@@ -20,6 +20,8 @@ struct Record {
   std::uint32_t shortMessage;
   std::uint32_t longStart;
   std::uint32_t longLength;
+  LoopbackTiming timing;
+  MidiTime due;
 };
 
 struct Loopback {
@@ -44,27 +46,39 @@ class LoopbackOutput final : public OutputPort {
  public:
   LoopbackOutput(int device, const OutputLink& link) : device_(device), link_(link) {}
 
-  int sendShort(std::uint32_t message) override {
+  int sendShort(std::uint32_t message) override { return recordShort(message, LoopbackTiming::atOnce, 0); }
+  int sendShortAfter(std::uint32_t message) override {
+    return recordShort(message, LoopbackTiming::behindStamped, 0);
+  }
+  int sendShortAt(std::uint32_t message, MidiTime due) override {
+    return recordShort(message, LoopbackTiming::stamped, due);
+  }
+  int sendLong(MidiHeader* header) override { return recordLong(header, LoopbackTiming::atOnce, 0); }
+  int sendLongAfter(MidiHeader* header) override { return recordLong(header, LoopbackTiming::behindStamped, 0); }
+  int sendLongAt(MidiHeader* header, MidiTime due) override { return recordLong(header, LoopbackTiming::stamped, due); }
+
+ private:
+  int recordShort(std::uint32_t message, LoopbackTiming timing, MidiTime due) {
     Loopback& state = loopback();
     if (state.recordCount == RECORD_CAPACITY) return MM_QUEUE_FULL;
-    state.records[state.recordCount++] = Record{device_, clockMs.load(), message, 0, 0};
+    state.records[state.recordCount++] = Record{device_, clockMs.load(), message, 0, 0, timing, due};
     return MM_OK;
   }
 
-  int sendLong(MidiHeader* header) override {
+  int recordLong(MidiHeader* header, LoopbackTiming timing, MidiTime due) {
     Loopback& state = loopback();
     int result = MM_QUEUE_FULL;
     if (state.recordCount < RECORD_CAPACITY && state.byteCount + header->bufferLength <= RECORD_BYTES) {
       const auto start = static_cast<std::uint32_t>(state.byteCount);
       for (std::uint32_t i = 0; i < header->bufferLength; ++i) state.bytes[state.byteCount++] = header->data[i];
-      state.records[state.recordCount++] = Record{device_, clockMs.load(), 0, start, header->bufferLength};
+      state.records[state.recordCount++] =
+          Record{device_, clockMs.load(), 0, start, header->bufferLength, timing, due};
       result = MM_OK;
     }
     link_.complete(header);
     return result;
   }
 
- private:
   int device_;
   OutputLink link_;
 };
@@ -155,7 +169,8 @@ std::vector<LoopbackMessage> loopbackSent(int device) {
     if (record.device != device) continue;
     sent.push_back({record.timeMs, record.shortMessage,
                     std::vector<std::uint8_t>(state.bytes + record.longStart,
-                                              state.bytes + record.longStart + record.longLength)});
+                                              state.bytes + record.longStart + record.longLength),
+                    record.timing, record.due});
   }
   return sent;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/multimedia/multimedia.h"
+
 struct LoopbackSetup {
   int outputs = 2;  // "Loopback Out 1" ..
   int inputs = 1;   // "Loopback In 1" ..
@@ -43,11 +45,16 @@ void advanceLoopbackClock(std::uint32_t ms);
 // Timer periods begun and not yet ended.
 int loopbackTimerPeriods();
 
-// A message an output was sent: a short message (longData empty) or a long one (shortMessage 0).
+// How a message was sent: at once, at once behind the stamped ones before it, or stamped.
+enum class LoopbackTiming { atOnce, behindStamped, stamped };
+// A message an output was sent: a short message (longData empty) or a long one (shortMessage 0),
+// with the clock's time when it was sent and, when stamped, the time it is due.
 struct LoopbackMessage {
   std::uint32_t timeMs;
   std::uint32_t shortMessage;
   std::vector<std::uint8_t> longData;
+  LoopbackTiming timing = LoopbackTiming::atOnce;
+  MidiTime due = 0;
   bool operator==(const LoopbackMessage&) const = default;
 };
 // Everything output device `device` (-1 = mapper) was sent since the backend was chosen or the

@@ -171,14 +171,53 @@ int sendShortMessage(MidiHandle handle, std::uint32_t message) {
   });
 }
 
-int sendLongMessage(MidiHandle handle, MidiHeader* header) {
-  return withOutput(handle, [handle, header](OutputPort& port) {
+int sendShortMessageAt(MidiHandle handle, std::uint32_t message, MidiTime due) {
+  return withOutput(handle, [message, due](OutputPort& port) {
+    if (shortMessageLength(static_cast<std::uint8_t>(message)) == 0) return static_cast<int>(MM_BAD_PARAM);
+    return port.sendShortAt(message, due);
+  });
+}
+
+int sendShortMessageAfter(MidiHandle handle, std::uint32_t message) {
+  return withOutput(handle, [message](OutputPort& port) {
+    if (shortMessageLength(static_cast<std::uint8_t>(message)) == 0) return static_cast<int>(MM_BAD_PARAM);
+    return port.sendShortAfter(message);
+  });
+}
+
+namespace {
+
+template <typename Send>
+int sendLongChecked(MidiHandle handle, MidiHeader* header, Send send) {
+  return withOutput(handle, [handle, header, send](OutputPort& port) {
     if (!usableHeader(header)) return static_cast<int>(MM_BAD_PARAM);
     if (!preparedOn(*header, handle)) return static_cast<int>(MM_NOT_PREPARED);
     if ((loadHeaderFlags(*header) & MIDI_HEADER_QUEUED) != 0) return static_cast<int>(MM_STILL_QUEUED);
     if (header->bufferLength > MIDI_LONG_MESSAGE_MAX) return static_cast<int>(MM_TOO_LONG);
     changeHeaderFlags(*header, MIDI_HEADER_QUEUED, MIDI_HEADER_DONE);
-    return port.sendLong(header);
+    return send(port);
+  });
+}
+
+}  // namespace
+
+int sendLongMessage(MidiHandle handle, MidiHeader* header) {
+  return sendLongChecked(handle, header, [header](OutputPort& port) { return port.sendLong(header); });
+}
+
+int sendLongMessageAt(MidiHandle handle, MidiHeader* header, MidiTime due) {
+  return sendLongChecked(handle, header, [header, due](OutputPort& port) { return port.sendLongAt(header, due); });
+}
+
+int sendLongMessageAfter(MidiHandle handle, MidiHeader* header) {
+  return sendLongChecked(handle, header, [header](OutputPort& port) { return port.sendLongAfter(header); });
+}
+
+int midiOutputTiming(MidiHandle handle, MidiOutputTiming* timing) {
+  if (timing == nullptr) return MM_BAD_PARAM;
+  return withOutput(handle, [timing](OutputPort& port) {
+    *timing = port.timing();
+    return static_cast<int>(MM_OK);
   });
 }
 

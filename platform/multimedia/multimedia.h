@@ -98,6 +98,23 @@ int unprepareOutputHeader(MidiHandle handle, MidiHeader* header);
 // Sends status | data1 << 8 | data2 << 16 now (real-time safe). MM_BAD_PARAM when the low byte is
 // no status that begins a short message (a data byte, F0, F7).
 int sendShortMessage(MidiHandle handle, std::uint32_t message);
+// A time on the layer's clock (systemMilliseconds) to a fraction of a millisecond: 32.32 fixed
+// point, the milliseconds in the high half (wrapping with the clock), the fraction in the low.
+using MidiTime = std::uint64_t;
+constexpr MidiTime midiTimeOfMs(std::uint32_t ms) { return static_cast<MidiTime>(ms) << 32; }
+constexpr std::uint32_t msOfMidiTime(MidiTime t) { return static_cast<std::uint32_t>(t >> 32); }
+// b - a in milliseconds (the clock may have wrapped between them).
+inline double midiTimeDifferenceMs(MidiTime b, MidiTime a) {
+  return static_cast<double>(static_cast<std::int64_t>(b - a)) / 4294967296.0;
+}
+// Sends now, but after every stamped message this port was sent before (real-time safe): what
+// follows the song's last events (the notes off at a stop) cannot overtake them.
+int sendShortMessageAfter(MidiHandle handle, std::uint32_t message);
+// Sends the message to leave at `due` plus the device's latency, one constant of the open port
+// (real-time safe). Messages go in the order sent; one due in the past goes at once. Stamped and
+// immediate messages of one port keep their order: an immediate one never overtakes a stamped one
+// sent before it.
+int sendShortMessageAt(MidiHandle handle, std::uint32_t message, MidiTime due);
 // Sends header->bufferLength bytes of header->data (a system exclusive piece, at most
 // MIDI_LONG_MESSAGE_MAX) and calls the callback with MIDI_OUTPUT_DONE when the buffer is free
 // again; the caller leaves the buffer alone until then (real-time safe). JACK signals done from the
@@ -105,6 +122,17 @@ int sendShortMessage(MidiHandle handle, std::uint32_t message);
 // MM_QUEUE_FULL and MM_DEVICE_GONE drop the piece but still signal done, so that a sender waiting
 // for it goes on; the other errors take nothing and signal nothing.
 int sendLongMessage(MidiHandle handle, MidiHeader* header);
+// The same, to leave at `due` plus the device's latency.
+int sendLongMessageAt(MidiHandle handle, MidiHeader* header, MidiTime due);
+int sendLongMessageAfter(MidiHandle handle, MidiHeader* header);
+
+// How an open output keeps time: its constant latency added to stamped messages, and how many
+// messages went out later than their stamp said (after a stall of the system or the server).
+struct MidiOutputTiming {
+  std::uint32_t latencyUs;
+  std::uint32_t lateMessages;
+};
+int midiOutputTiming(MidiHandle handle, MidiOutputTiming* timing);
 
 // --- Input --------------------------------------------------------------------------------------
 
@@ -144,9 +172,13 @@ TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback
 // Stops the timer and waits for a callback in progress to end (from inside its own callback it
 // only stops it). MM_BAD_HANDLE for an unknown id.
 int killPeriodicTimer(TimerId id);
-// Milliseconds of the monotonic clock (wraps after 49 days); the manual clock in the loopback
-// backend.
+// Milliseconds of the layer's clock (wraps after 49 days): the monotonic clock, or, while a JACK
+// output is open, JACK's frame clock (the audio interface's), so that stamped MIDI stays locked to
+// the audio of the same graph; the clock runs on without a jump when its source changes. The
+// manual clock in the loopback backend.
 std::uint32_t systemMilliseconds();
+// The same clock with its fraction of a millisecond.
+MidiTime systemTime();
 
 // --- Backend choice -----------------------------------------------------------------------------
 

@@ -1,9 +1,9 @@
 // The backend choice: the machine's ports or the loopback devices, for devices, timer and clock.
 #include <atomic>
-#include <ctime>
 
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/device_list.h"
+#include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/loopback_backend.h"
 
 namespace {
@@ -28,10 +28,9 @@ std::vector<DeviceSource*> activeSources() {
   return {&alsaSource(), &jackSource(), &synthSource()};
 }
 
-std::uint32_t systemMilliseconds() {
-  if (multimediaBackend() == MultimediaBackend::loopback) return loopbackClock();
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+MidiTime systemTime() {
+  if (multimediaBackend() == MultimediaBackend::loopback) return midiTimeOfMs(loopbackClock());
+  return layerTime();
 }
+
+std::uint32_t systemMilliseconds() { return msOfMidiTime(systemTime()); }

@@ -18,9 +18,8 @@ using SchedulerTest = PlaybackFixture;
 constexpr Tick BEAT = 192;
 constexpr Tick BAR = 768;
 
-// Milliseconds from the start of playback to tick t at the engine's own step for 120 beats per
-// minute (3145/4096 tick every 2 ms).
-double idealMs(Tick t) { return (t - SONG_START) * 4096.0 * 2.0 / 3145.0; }
+// Milliseconds from the start of playback to tick t at 120 beats per minute: 384 ticks a second.
+double idealMs(Tick t) { return (t - SONG_START) * 1000.0 / 384.0; }
 
 std::vector<Sent> only(const std::vector<Sent>& all, int kind) {
   std::vector<Sent> out;
@@ -44,7 +43,8 @@ TEST_F(SchedulerTest, EachSixMsCallbackRunsThreeStepsAndNotesLeaveOnTime) {
 
   advance(6);  // one callback
   EXPECT_EQ(static_cast<std::uint32_t>(s.engineClockMs), start + 6);
-  EXPECT_EQ(+s.subTickPos, (static_cast<std::uint32_t>(SONG_START) << 12) + 3 * 3145);
+  // 3145 and 11375/15625 of a 1/4096 tick a step: three steps carry two whole ones.
+  EXPECT_EQ(+s.subTickPos, (static_cast<std::uint32_t>(SONG_START) << 12) + 3 * 3145 + 2);
   EXPECT_EQ(+s.tickPos, SONG_START + 2) << "ticks 3072 and 3073 are processed";
 
   advance(4200);
@@ -57,7 +57,7 @@ TEST_F(SchedulerTest, EachSixMsCallbackRunsThreeStepsAndNotesLeaveOnTime) {
     EXPECT_EQ(ons[beat].data1, 60 + beat);
   }
   // About 2.3 ticks a callback: 4206 ms are 701 callbacks.
-  EXPECT_NEAR(s.tickPos - SONG_START, 701 * 3 * 3145 / 4096.0, 2.0);
+  EXPECT_NEAR(s.tickPos - SONG_START, 701 * 3 * 3145.728 / 4096.0, 2.0);
 }
 
 TEST_F(SchedulerTest, ALateNoteOnIsSilentButALateNoteOffIsSent) {

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int DIVISION = 96;            // ticks per quarter note in the file
-constexpr double BEAT_MS = 500.1;       // 120 beats per minute at the engine's clock step (3145)
+constexpr double BEAT_MS = 500.0;       // 120 beats per minute
 constexpr double TIMER_TOLERANCE_MS = 6 + 2 + 2;  // the timer interval, one 2-ms step, and slack
 constexpr double STALLED_CYCLE_MS = 2 * 128 / 48.0 + 2;  // two periods of 128 frames, and slack
 constexpr int MAX_ATTEMPTS = 5;

@@ -2,9 +2,10 @@
 // stereo WAV file, faster than real time.
 //
 // The engine's clock is the audio clock: the engine runs on the test devices' manual clock, one
-// 2-ms step per 88.2 frames of audio, and what ports A and B send is played into the synthesizer
-// at the frame of the step that sent it. Nothing depends on the machine's clock, so every render
-// of a song gives the same file.
+// 2-ms step per 88.2 frames of audio, and what ports A and B are sent is played into the
+// synthesizer at the exact frame of its ideal time (what playback stamps), or, for what goes at
+// once, at the frame of the step that sent it. Nothing depends on the machine's clock, so every
+// render of a song gives the same file.
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -153,6 +154,14 @@ void delayOnEngineClock(int ms) {
 
 std::uint64_t frameAt(std::uint32_t ms) { return static_cast<std::uint64_t>(ms) * SAMPLE_RATE / 1000; }
 
+// The frame of a stamped time, rounded to the nearest (`since` is where frame 0 is).
+std::uint64_t frameAt(MidiTime due, MidiTime since) {
+  if (static_cast<std::int64_t>(due - since) <= 0) return 0;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(due - since) * SAMPLE_RATE;
+  const unsigned __int128 unit = static_cast<unsigned __int128>(1000) << 32;
+  return static_cast<std::uint64_t>((scaled + unit / 2) / unit);
+}
+
 // Plays what both ports were sent into the synthesizer and renders the audio up to the clock.
 class Renderer {
  public:
@@ -165,20 +174,28 @@ class Renderer {
       messages_.insert(messages_.end(), std::make_move_iterator(sent.begin()), std::make_move_iterator(sent.end()));
     }
     clearLoopbackSent();
-    // Port A's messages before port B's within a step: stable by time.
-    std::stable_sort(messages_.begin(), messages_.end(),
-                     [](const LoopbackMessage& a, const LoopbackMessage& b) { return a.timeMs < b.timeMs; });
     const std::uint64_t endFrame = frameAt(ms - startMs_);
     events_.clear();
     for (const LoopbackMessage& m : messages_) {
-      const std::uint64_t at = m.timeMs > startMs_ ? frameAt(m.timeMs - startMs_) : 0;
-      const std::uint32_t frame = static_cast<std::uint32_t>(at > framesDone_ ? at - framesDone_ : 0);
+      std::uint64_t at = 0;
+      if (m.timing == LoopbackTiming::stamped) {
+        at = frameAt(m.due, midiTimeOfMs(startMs_));
+        lastStamped_ = std::max(lastStamped_, at);
+      } else {
+        at = m.timeMs > startMs_ ? frameAt(m.timeMs - startMs_) : 0;
+        if (m.timing == LoopbackTiming::behindStamped) at = std::max(at, lastStamped_);
+      }
+      const std::uint64_t inBlock = std::min(at > framesDone_ ? at - framesDone_ : 0, endFrame - framesDone_);
+      const auto frame = static_cast<std::uint32_t>(inBlock);
       if (m.longData.empty()) {
         events_.push_back({frame, m.shortMessage, nullptr, 0});
       } else {
         events_.push_back({frame, 0, m.longData.data(), static_cast<std::uint32_t>(m.longData.size())});
       }
     }
+    // In the order sent within a frame (port A's before port B's).
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const SynthEvent& a, const SynthEvent& b) { return a.frame < b.frame; });
     const auto frames = static_cast<std::uint32_t>(endFrame - framesDone_);
     samples_.assign(2 * static_cast<std::size_t>(frames), 0);
     renderGmSynth(synth_, events_.data(), events_.size(), samples_.data(), frames);
@@ -191,6 +208,7 @@ class Renderer {
   WavWriter& wav_;
   std::uint32_t startMs_;
   std::uint64_t framesDone_ = 0;
+  std::uint64_t lastStamped_ = 0;
   std::vector<LoopbackMessage> messages_;
   std::vector<SynthEvent> events_;
   std::vector<std::int16_t> samples_;
