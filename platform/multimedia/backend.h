@@ -88,6 +88,8 @@ std::vector<DeviceSource*> activeSources();
 // True while any MIDI handle is open (the backend choice waits for none).
 bool anyMidiHandleOpen();
 bool anyTimerRunning();
+// The longest interval of the running periodic timers in ms, 0 when none runs (real-time safe).
+std::uint32_t longestTimerInterval();
 // Loopback backend: resets its devices, switches and clock (on choosing it).
 void resetLoopback();
 // Loopback timer: resets the timer table's loopback bookkeeping.

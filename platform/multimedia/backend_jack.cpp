@@ -1,12 +1,19 @@
 // JACK: every MIDI port of the running JACK server, reached through one client of our own.
 //
-// Output is frame-accurate: a message is stamped with the JACK frame time when it is sent and
-// written one period later at exactly that frame, so JACK adds a fixed latency of one period and
-// no jitter. Input is handed on from the process callback. Without a server the backend lists
-// nothing and says nothing (no server is started, the library's messages are silenced).
+// Output is frame-accurate. A stamped message is written at the frame of its time plus one
+// constant latency of the port (a period, the longest timer interval, one 2-ms engine step and a
+// margin: what it takes for no message to be due before it could be written). A message sent at
+// once is stamped with the JACK frame time when it is sent and written one period later at exactly
+// that frame, so JACK adds a fixed latency of one period and no jitter; one sent behind the
+// stamped ones never goes before them. While the client is open, the layer's clock is JACK's frame
+// clock, so stamps are frames and MIDI stays locked to the graph's audio. Input is handed on from
+// the process callback. Without a server the backend lists nothing and says nothing (no server is
+// started, the library's messages are silenced).
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -14,6 +21,7 @@
 
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
+#include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/midi_bytes.h"
 
 namespace {
@@ -55,8 +63,41 @@ jack_client_t* openClient() {
   return nullptr;
 }
 
+constexpr std::uint32_t ENGINE_STEP_MS = 2;
+constexpr std::uint32_t LATENCY_MARGIN_MS = 2;
+
 class JackOutput;
 class JackInput;
+
+// JACK's frame clock as the layer's clock: time since the origin frame at the server's rate.
+class JackClock final : public ClockSource {
+ public:
+  void start(jack_client_t* client) {
+    client_ = client;
+    rate_ = std::max<jack_nframes_t>(jack_get_sample_rate(client), 1);
+    origin_ = jack_frame_time(client);
+  }
+  MidiTime sinceOrigin() const override {
+    const jack_nframes_t elapsed = jack_frame_time(client_) - origin_;
+    return static_cast<MidiTime>(static_cast<unsigned __int128>(elapsed) * (std::uint64_t{1000} << 32) / rate_);
+  }
+  void installed(MidiTime base) { base_ = base; }
+  // The frame of a time on the layer's clock, to the nearest.
+  jack_nframes_t frameOf(MidiTime t) const {
+    const auto since = static_cast<__int128>(static_cast<std::int64_t>(t - base_));
+    const __int128 unit = static_cast<__int128>(1000) << 32;
+    const __int128 scaled = since * rate_;
+    const __int128 frames = (scaled >= 0 ? scaled + unit / 2 : scaled - unit / 2) / unit;
+    return origin_ + static_cast<jack_nframes_t>(static_cast<std::int64_t>(frames));
+  }
+  jack_nframes_t rate() const { return rate_; }
+
+ private:
+  jack_client_t* client_ = nullptr;
+  jack_nframes_t rate_ = 48000;
+  jack_nframes_t origin_ = 0;
+  MidiTime base_ = 0;
+};
 
 // The one client all open JACK ports share; it exists while at least one port is open.
 class JackSession {
@@ -68,6 +109,20 @@ class JackSession {
 
   jack_client_t* client() const { return client_; }
   bool alive() const { return alive_.load(); }
+  const JackClock& clock() const { return clock_; }
+  // The frame of the input event being handed on now, when the caller is the process callback
+  // handing it on (MIDI thru answered at once): what is sent in answer keeps its distance.
+  bool deliveringFrame(jack_nframes_t& frame) const {
+    if (!delivering_ || !pthread_equal(pthread_self(), processThread_)) return false;
+    frame = deliveringFrame_;
+    return true;
+  }
+  void beginDelivery(jack_nframes_t frame) {
+    processThread_ = pthread_self();
+    deliveringFrame_ = frame;
+    delivering_ = true;
+  }
+  void endDelivery() { delivering_ = false; }
   std::string nextPortName(const char* prefix) { return prefix + std::to_string(++portsMade_); }
 
   bool install(JackOutput* output) { return installIn(outputs_, output); }
@@ -103,6 +158,11 @@ class JackSession {
   static void shutdown(void* self);
 
   jack_client_t* client_ = nullptr;
+  JackClock clock_;
+  // Written and read by the process thread only (the thread check comes first).
+  std::atomic<bool> delivering_{false};
+  pthread_t processThread_{};
+  jack_nframes_t deliveringFrame_ = 0;
   std::atomic<bool> alive_{true};
   // The process callback and the shutdown handler count themselves in here while they use ports.
   std::atomic<int> busy_{0};
@@ -115,13 +175,17 @@ class JackSession {
 JackSession* session = nullptr;  // program thread
 
 struct Outgoing {
-  jack_nframes_t frame;  // JACK frame time when sent
+  jack_nframes_t due;  // the frame to write it at
   std::uint32_t message;
   MidiHeader* header;  // a long message, else nullptr
+  bool stamped;        // its due frame is its stamp's: writing it later is lateness
 };
 
 // The longest a closing output waits for the server to take what was sent to it.
 constexpr auto CLOSE_WAIT = std::chrono::milliseconds(250);
+
+// Frames from a to b (b - a), across the wrap of the frame counter.
+std::int32_t framesBetween(jack_nframes_t a, jack_nframes_t b) { return static_cast<std::int32_t>(b - a); }
 
 class JackOutput final : public OutputPort {
  public:
@@ -139,9 +203,11 @@ class JackOutput final : public OutputPort {
 
   ~JackOutput() override {
     // What was sent goes out before the port goes: the releases of a stop are sent just before
-    // the device is closed, and are due a period later. A server that stalls is not waited for.
+    // the device is closed, and are due a period (or the latency) later. A server that stalls is
+    // not waited for.
     const auto giveUp = std::chrono::steady_clock::now() + CLOSE_WAIT;
-    while (session_.alive() && !queue_.drained() && std::chrono::steady_clock::now() < giveUp)
+    while (session_.alive() && !(immediate_.drained() && ordered_.drained()) &&
+           std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     session_.remove(this);
     dropPending();
@@ -149,38 +215,44 @@ class JackOutput final : public OutputPort {
     session_.release();
   }
 
-  int sendShort(std::uint32_t message) override {
-    if (!session_.alive()) return MM_DEVICE_GONE;
-    return queue_.push(Outgoing{jack_frame_time(session_.client()), message, nullptr}) ? MM_OK : MM_QUEUE_FULL;
+  int sendShort(std::uint32_t message) override { return push(immediate_, atOnceFrame(), message, nullptr, false); }
+  int sendShortAfter(std::uint32_t message) override {
+    return push(ordered_, behindStampedFrame(), message, nullptr, false);
+  }
+  int sendShortAt(std::uint32_t message, MidiTime due) override {
+    return push(ordered_, stampedFrame(due), message, nullptr, true);
+  }
+  int sendLong(MidiHeader* header) override { return push(immediate_, atOnceFrame(), 0, header, false); }
+  int sendLongAfter(MidiHeader* header) override { return push(ordered_, behindStampedFrame(), 0, header, false); }
+  int sendLongAt(MidiHeader* header, MidiTime due) override {
+    return push(ordered_, stampedFrame(due), 0, header, true);
   }
 
-  int sendLong(MidiHeader* header) override {
-    if (!session_.alive()) {
-      link_.complete(header);
-      return MM_DEVICE_GONE;
-    }
-    if (!queue_.push(Outgoing{jack_frame_time(session_.client()), 0, header})) {
-      link_.complete(header);
-      return MM_QUEUE_FULL;
-    }
-    // The server may have gone between the check and the push; then nobody else will send it.
-    if (!session_.alive()) dropPending();
-    return MM_OK;
+  MidiOutputTiming timing() const override {
+    const std::uint32_t frames = latencyFrames_.load(std::memory_order_relaxed);
+    return {static_cast<std::uint32_t>(static_cast<std::uint64_t>(frames) * 1000000u / session_.clock().rate()),
+            late_.load(std::memory_order_relaxed)};
   }
 
-  // Process thread: writes every message due in this cycle at its frame.
+  // Process thread: writes every message due in this cycle at its frame, in the order of its
+  // queue; the two queues meet in the order of their frames.
   void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
     void* buffer = jack_port_get_buffer(port_, frames);
     jack_midi_clear_buffer(buffer);
     if (consuming_.exchange(true)) return;
     jack_nframes_t lastOffset = 0;
     bool wroteAny = false;
-    while (const Outgoing* item = queue_.peek()) {
-      // Sent at frame f, due at f + one period; a message due after this cycle waits.
-      const auto due = static_cast<std::int32_t>(item->frame + frames - cycleStart);
-      if (due >= static_cast<std::int32_t>(frames)) break;
+    for (;;) {
+      const Outgoing* a = immediate_.peek();
+      const Outgoing* b = ordered_.peek();
+      if (a == nullptr && b == nullptr) break;
+      const bool fromImmediate = b == nullptr || (a != nullptr && framesBetween(b->due, a->due) < 0);
+      const Outgoing* item = fromImmediate ? a : b;
+      const std::int32_t due = framesBetween(cycleStart, item->due);
+      if (due >= static_cast<std::int32_t>(frames)) break;  // due in a later cycle
       // Late ones (a stalled cycle) go at the earliest frame that keeps the order.
-      const jack_nframes_t offset = due < static_cast<std::int32_t>(lastOffset) ? lastOffset : static_cast<jack_nframes_t>(due);
+      const bool late = due < static_cast<std::int32_t>(lastOffset);
+      const jack_nframes_t offset = late ? lastOffset : static_cast<jack_nframes_t>(due);
       std::uint8_t shortBytes[3];
       const std::uint8_t* bytes = shortBytes;
       std::size_t size;
@@ -194,10 +266,11 @@ class JackOutput final : public OutputPort {
         break;  // this cycle's buffer is full: the rest goes in the next one
       }
       // Written, or larger than an empty buffer can hold (then dropped).
+      if (late && item->stamped) late_.fetch_add(1, std::memory_order_relaxed);
       wroteAny = true;
       lastOffset = offset;
       MidiHeader* header = item->header;
-      queue_.dropFront();
+      (fromImmediate ? immediate_ : ordered_).dropFront();
       if (header != nullptr) link_.complete(header);
     }
     consuming_.store(false);
@@ -207,22 +280,72 @@ class JackOutput final : public OutputPort {
   void dropPending() {
     for (;;) {
       if (consuming_.exchange(true)) return;  // the holder loops back here for what we added
-      while (const Outgoing* item = queue_.peek()) {
-        MidiHeader* header = item->header;
-        queue_.dropFront();
-        if (header != nullptr) link_.complete(header);
+      for (Queue* queue : {&immediate_, &ordered_}) {
+        while (const Outgoing* item = queue->peek()) {
+          MidiHeader* header = item->header;
+          queue->dropFront();
+          if (header != nullptr) link_.complete(header);
+        }
       }
       consuming_.store(false);
-      if (queue_.peek() == nullptr) return;
+      if (immediate_.peek() == nullptr && ordered_.peek() == nullptr) return;
     }
   }
 
  private:
+  using Queue = BoundedQueue<Outgoing, OUTPUT_QUEUE_CAPACITY>;
+
+  int push(Queue& queue, jack_nframes_t due, std::uint32_t message, MidiHeader* header, bool stamped) {
+    if (!session_.alive()) {
+      if (header != nullptr) link_.complete(header);
+      return MM_DEVICE_GONE;
+    }
+    if (!queue.push(Outgoing{due, message, header, stamped})) {
+      if (header != nullptr) link_.complete(header);
+      return MM_QUEUE_FULL;
+    }
+    // The server may have gone between the check and the push; then nobody else will send it.
+    if (header != nullptr && !session_.alive()) dropPending();
+    return MM_OK;
+  }
+
+  jack_nframes_t period() const { return jack_get_buffer_size(session_.client()); }
+  jack_nframes_t atOnceFrame() const {
+    jack_nframes_t frame;
+    if (!session_.deliveringFrame(frame)) frame = jack_frame_time(session_.client());
+    return frame + period();
+  }
+  jack_nframes_t behindStampedFrame() {
+    const jack_nframes_t now = atOnceFrame();
+    const jack_nframes_t last = lastStamped_.load(std::memory_order_relaxed);
+    return hasStamped_.load(std::memory_order_relaxed) && framesBetween(now, last) > 0 ? last : now;
+  }
+  // The port's latency is fixed by its first stamped message, once the engine's timer runs.
+  jack_nframes_t stampedFrame(MidiTime due) {
+    jack_nframes_t latency = latencyFrames_.load(std::memory_order_relaxed);
+    if (latency == 0) {
+      const std::uint64_t ms = longestTimerInterval() + ENGINE_STEP_MS + LATENCY_MARGIN_MS;
+      latency = period() + static_cast<jack_nframes_t>((ms * session_.clock().rate() + 999) / 1000);
+      latencyFrames_.store(latency, std::memory_order_relaxed);
+    }
+    const jack_nframes_t frame = session_.clock().frameOf(due) + latency;
+    if (!hasStamped_.load(std::memory_order_relaxed) ||
+        framesBetween(lastStamped_.load(std::memory_order_relaxed), frame) > 0)
+      lastStamped_.store(frame, std::memory_order_relaxed);
+    hasStamped_.store(true, std::memory_order_relaxed);
+    return frame;
+  }
+
   JackSession& session_;
   OutputLink link_;
   jack_port_t* port_ = nullptr;
-  BoundedQueue<Outgoing, OUTPUT_QUEUE_CAPACITY> queue_;
-  // Whoever takes from the queue holds this: the process callback, or whoever drops it.
+  Queue immediate_;
+  Queue ordered_;  // stamped, and sent behind the stamped
+  std::atomic<jack_nframes_t> latencyFrames_{0};
+  std::atomic<jack_nframes_t> lastStamped_{0};
+  std::atomic<bool> hasStamped_{false};
+  std::atomic<std::uint32_t> late_{0};
+  // Whoever takes from the queues holds this: the process callback, or whoever drops them.
   std::atomic<bool> consuming_{false};
 };
 
@@ -247,14 +370,17 @@ class JackInput final : public InputPort {
   }
 
   // Process thread.
-  void process(jack_nframes_t frames) {
+  void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
     void* buffer = jack_port_get_buffer(port_, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     if (count == 0) return;
     const std::uint32_t now = systemMilliseconds();
     for (std::uint32_t i = 0; i < count; ++i) {
       jack_midi_event_t event;
-      if (jack_midi_event_get(&event, buffer, i) == 0) assembler_.feed(event.buffer, event.size, now);
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      session_.beginDelivery(cycleStart + event.time);
+      assembler_.feed(event.buffer, event.size, now);
+      session_.endDelivery();
     }
   }
 
@@ -282,12 +408,18 @@ JackSession* JackSession::acquire() {
     return nullptr;
   }
   opened->users_ = 1;
+  opened->clock_.start(client);
+  MidiTime base = 0;
+  // Another source's clock (none so far) would leave ours to map stamps as the layer reads them.
+  if (!installClockSource(&opened->clock_, &base)) base = layerTime() - opened->clock_.sinceOrigin();
+  opened->clock_.installed(base);
   session = opened;
   return session;
 }
 
 void JackSession::release() {
   if (--users_ > 0) return;
+  removeClockSource(&clock_);
   jack_deactivate(client_);
   jack_client_close(client_);
   session = nullptr;
@@ -304,7 +436,7 @@ int JackSession::process(jack_nframes_t frames, void* self) {
   s->busy_.fetch_add(1);
   const jack_nframes_t cycleStart = jack_last_frame_time(s->client_);
   for (auto& slot : s->inputs_) {
-    if (JackInput* input = slot.load()) input->process(frames);
+    if (JackInput* input = slot.load()) input->process(frames, cycleStart);
   }
   for (auto& slot : s->outputs_) {
     if (JackOutput* output = slot.load()) output->process(frames, cycleStart);
@@ -315,6 +447,8 @@ int JackSession::process(jack_nframes_t frames, void* self) {
 
 void JackSession::shutdown(void* self) {
   auto* s = static_cast<JackSession*>(self);
+  // The frame clock stands still without a server: the layer's clock goes on without it.
+  removeClockSource(&s->clock_);
   s->alive_.store(false);
   s->busy_.fetch_add(1);
   for (auto& slot : s->outputs_) {

@@ -46,11 +46,14 @@ MidiTime layerTime() {
   return now;
 }
 
-void installClockSource(ClockSource* source) {
+bool installClockSource(ClockSource* source, MidiTime* base) {
   std::lock_guard<std::mutex> hold(changeLock);
-  if (installed.load() != nullptr || source == nullptr) return;
-  sourceBase.store(shiftedMonotonic() - source->sinceOrigin(), std::memory_order_release);
+  if (installed.load() != nullptr || source == nullptr) return false;
+  const MidiTime at = shiftedMonotonic() - source->sinceOrigin();
+  sourceBase.store(at, std::memory_order_release);
   installed.store(source, std::memory_order_release);
+  if (base != nullptr) *base = at;
+  return true;
 }
 
 void removeClockSource(ClockSource* source) {

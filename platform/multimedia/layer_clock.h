@@ -17,8 +17,9 @@ class ClockSource {
 
 // Program thread (or the source's own shutdown handler). The source is read until it is removed;
 // removing waits until no reader is inside it. Removing a source that is not installed does
-// nothing.
-void installClockSource(ClockSource* source);
+// nothing. Installing returns the clock's reading at the source's origin (the clock is then that
+// plus sinceOrigin()); false when another source is installed.
+bool installClockSource(ClockSource* source, MidiTime* base);
 void removeClockSource(ClockSource* source);
 
 // The clock now (real-time safe).

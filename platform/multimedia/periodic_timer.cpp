@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -44,6 +45,17 @@ std::mutex timerLock;
 std::atomic<int> periodsBegun{0};
 std::atomic<bool> failCaps{false};
 std::atomic<bool> failStart{false};
+// The longest interval of the running timers (0: none), for outputs that must cover how late a
+// callback can send what was due at its start.
+std::atomic<std::uint32_t> longestInterval{0};
+
+// Under timerLock.
+void updateLongestInterval() {
+  std::uint32_t longest = 0;
+  for (const TimerSlot& slot : timers)
+    if (slot.liveId.load() != 0) longest = std::max(longest, slot.intervalMs);
+  longestInterval.store(longest);
+}
 
 void addMs(timespec& t, std::uint32_t ms) {
   t.tv_sec += ms / 1000;
@@ -131,6 +143,7 @@ TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback
         return 0;
       }
     }
+    updateLongestInterval();
     return static_cast<TimerId>(id);
   }
   return 0;
@@ -145,6 +158,7 @@ int killPeriodicTimer(TimerId id) {
     int expected = id;
     if (!slot.liveId.compare_exchange_strong(expected, 0)) return MM_BAD_HANDLE;
     stopped = std::move(slot.thread);
+    updateLongestInterval();
   }
   // Waited for outside the lock, so that a callback that starts or kills a timer cannot deadlock
   // with us. From its own callback the timer cannot wait for itself: it ends when the callback
@@ -158,6 +172,8 @@ int killPeriodicTimer(TimerId id) {
   }
   return MM_OK;
 }
+
+std::uint32_t longestTimerInterval() { return longestInterval.load(std::memory_order_relaxed); }
 
 bool anyTimerRunning() {
   for (const TimerSlot& slot : timers) {

@@ -140,22 +140,6 @@ class Receiver {
     if (client_) jack_client_close(client_);
   }
   bool ready() const { return client_ != nullptr; }
-  // Milliseconds per frame as the server really ran: the dummy driver's cycles do not keep to the
-  // nominal rate (less so on a loaded machine), so the rate is fitted to the cycles' start times on
-  // the system clock over the whole run.
-  double msPerFrame() const {
-    const int n = std::min<int>(cycleCount_.load(), CYCLES);
-    double sf = 0, st = 0, sff = 0, sft = 0;
-    for (int i = 0; i < n; ++i) {
-      const double f = static_cast<double>(cycles_[i].frame - cycles_[0].frame);
-      const double t = cycles_[i].ms - cycles_[0].ms;
-      sf += f;
-      st += t;
-      sff += f * f;
-      sft += f * t;
-    }
-    return (n * sft - sf * st) / (n * sff - sf * sf);
-  }
   // The longest time between two cycle starts while frames from..to were processed.
   double longestCycleGapMs(jack_nframes_t from, jack_nframes_t to) const {
     const int n = std::min<int>(cycleCount_.load(), CYCLES);
@@ -245,8 +229,10 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
     if (receiver.longestCycleGapMs(ons.front().frame, ons.back().frame) > STALLED_CYCLE_MS) continue;
     judged = true;
     // Times against the ideal ones; the common offset (the output's latency and where in the
-    // first timer interval playback began) is their median.
-    const double msPerFrame = receiver.msPerFrame();
+    // first timer interval playback began) is their median. While a JACK output is open the
+    // engine keeps time on JACK's frame clock, so a frame is a 48000th of a second however the
+    // dummy driver's cycles run against the system clock.
+    const double msPerFrame = 1000.0 / 48000.0;
     std::vector<double> late;
     for (std::size_t i = 0; i < SONG.size(); ++i)
       late.push_back((ons[i].frame - ons[0].frame) * msPerFrame - (SONG[i].beat - SONG[0].beat) * BEAT_MS);
