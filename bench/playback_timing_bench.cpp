@@ -11,12 +11,20 @@
 // max, the 99th percentile's excess over the reference's, and the engine's CPU time (the timer
 // callback's thread time) as a share of one core.
 //
+// Then the same song through JACK (a server of the benchmark's own, dummy driver, 48 kHz,
+// 256-frame period) to a receiving client, on the real timer, for timerInterval 1, 6 and 20: the
+// error of every received message's frame against its ideal time (after the constant latency,
+// taken as the median, is removed), against a reference in the same run that sleeps to the same
+// ideal times and sends each message at once. Reported: |error| median, 99th percentile and max,
+// the port's constant latency and the messages it counted late.
+//
 //   build-*/bench/vlm_bench_playback_timing [SECONDS]
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +43,9 @@
 #include "model/time_base.h"
 #include "platform/multimedia/loopback_backend.h"
 #include "platform/multimedia/multimedia.h"
+#include "tests/platform/jack_server.h"
+
+#include <jack/midiport.h>
 
 namespace {
 
@@ -65,6 +76,8 @@ bool askRealTime() {
   p.sched_priority = sched_get_priority_max(SCHED_FIFO) / 2;
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
+
+double msPerTick() { return 60000.0 * 100.0 / (TEMPO * 192.0); }
 
 int noteOf(int track) { return 36 + track; }
 int channelOf(int track) { return track % 16; }
@@ -181,7 +194,8 @@ RunResult run(int intervalMs, double seconds) {
       due[(0x90 | channelOf(t)) | noteOf(t) << 8].push_back(on);
       due[(0x80 | channelOf(t)) | noteOf(t) << 8].push_back(on + NOTE_LENGTH);
     }
-  auto idealUs = [&](Tick tick) { return origin + (startMs + (tick - SONG_START) * 4096.0 * 2.0 / step) * 1000.0; };
+  (void)step;
+  auto idealUs = [&](Tick tick) { return origin + (startMs + (tick - SONG_START) * msPerTick()) * 1000.0; };
   std::vector<double> engineLate, idealTimes;
   for (const auto& [message, woke] : sent) {
     auto& queue = due[message & 0xFFFF];
@@ -208,6 +222,172 @@ RunResult run(int intervalMs, double seconds) {
   return {figuresOf(engineLate), figuresOf(referenceLate), cpuUs / wallUs, engineLate.size(), realTime.load()};
 }
 
+// --- Through JACK -------------------------------------------------------------------------
+
+constexpr unsigned JACK_RATE = 48000;
+constexpr unsigned JACK_PERIOD = 256;
+
+// A client that notes the frame of every event arriving at its input.
+class FrameReceiver {
+ public:
+  struct Event {
+    jack_nframes_t frame;
+    std::uint32_t message;
+  };
+  explicit FrameReceiver(std::size_t capacity) : events_(capacity) {}
+  bool open(const JackServer& server) {
+    client_ = server.openClient("bench");
+    if (client_ == nullptr) return false;
+    in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, process, this);
+    return in_ != nullptr && jack_activate(client_) == 0;
+  }
+  ~FrameReceiver() {
+    if (client_ != nullptr) jack_client_close(client_);
+  }
+  void clear() { count_.store(0); }
+  std::vector<Event> events() const {
+    return std::vector<Event>(events_.begin(), events_.begin() + static_cast<long>(std::min(count_.load(), events_.size())));
+  }
+
+ private:
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<FrameReceiver*>(arg);
+    void* buffer = jack_port_get_buffer(self->in_, frames);
+    const jack_nframes_t start = jack_last_frame_time(self->client_);
+    const std::uint32_t n = jack_midi_get_event_count(buffer);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      jack_midi_event_t e;
+      const std::size_t at = self->count_.load();
+      if (jack_midi_event_get(&e, buffer, i) != 0 || at >= self->events_.size() || e.size < 2) continue;
+      self->events_[at] = {start + e.time, static_cast<std::uint32_t>(e.buffer[0] | e.buffer[1] << 8)};
+      self->count_.store(at + 1);
+    }
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* in_ = nullptr;
+  std::vector<Event> events_;
+  std::atomic<std::size_t> count_{0};
+};
+
+int jackDevice(const char* wanted) {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const int count = midiOutputCount();
+    for (int k = 0; k < count; ++k) {
+      char name[256];
+      if (midiOutputName(k, name, sizeof name) == MM_OK && std::strcmp(name, wanted) == 0) return k;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+// (status, note) -> the ticks of that message, in order.
+std::map<std::uint32_t, std::deque<Tick>> dueTicks(int beats) {
+  std::map<std::uint32_t, std::deque<Tick>> due;
+  for (int t = 0; t < TRACKS; ++t)
+    for (int i = 0; i < beats * 4; ++i) {
+      const Tick on = SONG_START + i * SIXTEENTH + offsetOf(t);
+      due[(0x90 | channelOf(t)) | noteOf(t) << 8].push_back(on);
+      due[(0x80 | channelOf(t)) | noteOf(t) << 8].push_back(on + NOTE_LENGTH);
+    }
+  return due;
+}
+
+// |error| of each received message against its ideal time, the median error (the constant
+// latency) taken off; only messages due before limitMs count (the stop switches off what sounds).
+Figures errorFigures(const std::vector<FrameReceiver::Event>& got, int beats, double limitMs, std::size_t* matched) {
+  auto due = dueTicks(beats);
+  std::vector<double> error;
+  for (const FrameReceiver::Event& e : got) {
+    auto& queue = due[e.message & 0xFFFF];
+    if (queue.empty()) continue;
+    const double idealMs = (queue.front() - SONG_START) * msPerTick();
+    queue.pop_front();
+    if (idealMs > limitMs) continue;
+    error.push_back(static_cast<std::int32_t>(e.frame - got.front().frame) * 1000.0 / JACK_RATE - idealMs);
+  }
+  *matched = error.size();
+  if (error.empty()) return {0, 0, 0, 0};
+  std::vector<double> sorted = error;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  for (double& v : error) v = std::abs(v - median);
+  return figuresOf(error);
+}
+
+struct JackResult {
+  Figures stamped;
+  Figures reference;
+  std::size_t messages;
+  MidiOutputTiming timing;
+};
+
+JackResult runJack(const JackServer& server, FrameReceiver& receiver, int intervalMs, double seconds) {
+  EngineState& s = engineState();
+  std::memset(&s, 0, sizeof s);
+  applyProgramDefaults(s);
+  s.memBlocksWanted = 10;
+  setMultimediaBackend(MultimediaBackend::system);
+  const int device = jackDevice("JACK: bench:in");
+  if (device < 0) {
+    std::fputs("the receiving client is not listed\n", stderr);
+    std::exit(1);
+  }
+  s.deviceA = static_cast<std::int16_t>(device + 1);
+  s.timerInterval = static_cast<std::int16_t>(intervalMs);
+  if (INIT_FUNC_IN_DLL() != 0 || !startUpSongStructure() || s.hMidiOutA == 0) {
+    std::fputs("the engine did not start on JACK\n", stderr);
+    std::exit(1);
+  }
+  (void)server;
+  setSongTempo(TEMPO);
+  const int beats = static_cast<int>(seconds * TEMPO / 100 / 60) + 2;
+  for (int t = 0; t < TRACKS; ++t)
+    if (!buildTrack(t, beats)) {
+      std::fputs("the pool is too small for the song\n", stderr);
+      std::exit(1);
+    }
+  locate(SONG_START);
+  receiver.clear();
+  sharedStore(&s.stopped, std::int16_t{0});
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  sharedStore(&s.stopped, std::int16_t{1});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  JackResult result{};
+  midiOutputTiming(s.hMidiOutA, &result.timing);
+  std::vector<FrameReceiver::Event> got = receiver.events();
+  result.stamped = errorFigures(got, beats, seconds * 1000.0 - 50.0, &result.messages);
+  CLEANUP_FUNC_IN_DLL();
+
+  // The reference: each message sent at once at its ideal time, by a thread that sleeps to it.
+  MidiHandle out = 0;
+  openMidiOutput(&out, device, [](std::uint32_t, std::uint32_t, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}, 0);
+  std::vector<std::pair<double, std::uint32_t>> plan;  // ideal ms, message
+  for (const auto& [message, ticks] : dueTicks(beats))
+    for (Tick t : ticks) {
+      const double ms = (t - SONG_START) * msPerTick();
+      if (ms < seconds * 1000.0) plan.emplace_back(ms, message | 100u << 16);
+    }
+  std::sort(plan.begin(), plan.end());
+  receiver.clear();
+  std::thread reference([&] {
+    askRealTime();
+    const double start = nowUs() + 50000.0;
+    for (const auto& [ms, message] : plan) {
+      sleepUntilUs(start + ms * 1000.0);
+      sendShortMessage(out, message);
+    }
+  });
+  reference.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::size_t matched = 0;
+  result.reference = errorFigures(receiver.events(), beats, seconds * 1000.0 - 50.0, &matched);
+  closeMidiOutput(out);
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +404,28 @@ int main(int argc, char** argv) {
                 r.reference.max);
     std::printf("  p99 excess %.3f ms; engine CPU %.3f%% of one core\n", r.engine.p99 - r.reference.p99,
                 100.0 * r.cpuShare);
+  }
+
+  JackServer server(JACK_RATE, JACK_PERIOD);
+  if (!server.running()) {
+    std::puts("JACK: jackd with the dummy driver did not start; no JACK figures");
+    return 0;
+  }
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  FrameReceiver receiver(1 << 20);
+  if (!receiver.open(server)) {
+    std::puts("JACK: the receiving client did not open; no JACK figures");
+    return 0;
+  }
+  std::printf("Through JACK (dummy driver, %u Hz, %u-frame period): |received - ideal| in ms, the constant\n"
+              "latency taken off (median / p99 / max); reference: sent at once at the ideal times\n",
+              JACK_RATE, JACK_PERIOD);
+  for (int interval : {1, 6, 20}) {
+    const JackResult r = runJack(server, receiver, interval, seconds);
+    std::printf("timerInterval %d ms: %zu messages, latency %.3f ms, %u late\n", interval, r.messages,
+                r.timing.latencyUs / 1000.0, r.timing.lateMessages);
+    std::printf("  stamped   %7.3f %7.3f %7.3f\n", r.stamped.median, r.stamped.p99, r.stamped.max);
+    std::printf("  reference %7.3f %7.3f %7.3f\n", r.reference.median, r.reference.p99, r.reference.max);
   }
   return 0;
 }
