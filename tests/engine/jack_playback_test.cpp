@@ -34,7 +34,7 @@ namespace {
 constexpr unsigned RATE = 48000;
 constexpr unsigned PERIOD = 256;
 constexpr Tick BEAT = 192;
-constexpr int ATTEMPTS = 3;
+constexpr int ATTEMPTS = 4;
 
 // A client with an input that notes each event's frame, and a second one with an output the test
 // can play into (two clients, so that the graph runs source, engine, receiver in one cycle).
@@ -270,9 +270,10 @@ TEST_P(JackPlaybackTest, EveryNoteArrivesAtItsIdealTimePlusOneConstantLatency) {
       ASSERT_EQ(midiOutputTiming(engineState().hMidiOutA, &timing), MM_OK);
       ASSERT_EQ(ons.size(), song.notes.size()) << song.name << ": nothing is lost";
       for (std::size_t i = 0; i < ons.size(); ++i) ASSERT_EQ(ons[i].bytes[1], 30 + static_cast<int>(i)) << "in order";
-      // A server that stalled (it runs without real-time priority here) delivers late whatever the
-      // sender does: such a run is played again.
-      if (timing.lateMessages != lateBefore || peer_.longestCycleGapMs() > 2.0 * PERIOD * 1000.0 / RATE + 2.0) continue;
+      // Frames are exact however late a cycle runs; only a message that missed its frame (a
+      // stall of the server or of the timer on a loaded machine, counted by the port) tells
+      // nothing of the timing, and such a run is played again.
+      if (timing.lateMessages != lateBefore) continue;
       judged = true;
       double lo = 1e9, hi = -1e9;
       for (std::size_t i = 0; i < ons.size(); ++i) {

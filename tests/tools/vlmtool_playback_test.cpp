@@ -32,7 +32,10 @@ namespace {
 constexpr int DIVISION = 96;            // ticks per quarter note in the file
 constexpr double BEAT_MS = 500.0;       // 120 beats per minute
 constexpr double TIMER_TOLERANCE_MS = 6 + 2 + 2;  // the timer interval, one 2-ms step, and slack
-constexpr double STALLED_CYCLE_MS = 2 * 128 / 48.0 + 2;  // two periods of 128 frames, and slack
+// Stamped messages are queued a latency ahead of their frames (a period, the 6-ms timer interval,
+// a 2-ms step and 2 ms): a cycle that starts later than that after the one before shows a stall
+// long enough to have delayed the sender too.
+constexpr double STALLED_CYCLE_MS = 128 / 48.0 + 6 + 2 + 2;
 constexpr int MAX_ATTEMPTS = 5;
 
 struct Note {
@@ -202,9 +205,9 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
   ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
   setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
   const std::string song = writeMidiFile(SONG);
-  // The dummy server runs without real-time priority: on a loaded machine a cycle can stall,
-  // and the messages due in it leave late whatever the sender did. Such a run says nothing about
-  // the engine's timing and is played again.
+  // The dummy server runs without real-time priority: on a loaded machine a cycle can stall, and a
+  // stall longer than the output's latency makes messages late whatever the sender did. Such a
+  // run says nothing about the engine's timing and is played again.
   bool judged = false;
   for (int attempt = 0; attempt < MAX_ATTEMPTS && !judged; ++attempt) {
     Receiver receiver(server);
