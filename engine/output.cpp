@@ -25,8 +25,10 @@ constexpr long LONG_DONE_MAX_SPINS = 200'000'000;  // a clock that stands still 
 QueuedInputParser inputParser = nullptr;
 
 // How sends leave now (see setSendTiming). Written by the timer pass around its work; the input
-// callback, which never runs during a pass, finds it at atOnce.
-SendWhen sendWhen{SendTiming::atOnce, 0};
+// callback, which never runs during a pass, finds it at atOnce. Atomic, as the two threads take
+// turns on it.
+std::atomic<SendTiming> sendTiming{SendTiming::atOnce};
+std::atomic<MidiTime> sendDue{0};
 
 // Pedals held down by playback, per port and channel.
 std::uint8_t sustainDown[2][16];
@@ -111,9 +113,9 @@ MidiHeader* longHeader(int port) {
 }
 
 int sendLong(MidiHandle h, MidiHeader* header) {
-  switch (sendWhen.timing) {
+  switch (sendTiming.load(std::memory_order_relaxed)) {
     case SendTiming::stamped:
-      return sendLongMessageAt(h, header, sendWhen.due);
+      return sendLongMessageAt(h, header, sendDue.load(std::memory_order_relaxed));
     case SendTiming::behindPlayback:
       return sendLongMessageAfter(h, header);
     case SendTiming::atOnce:
@@ -146,8 +148,9 @@ void parseQueuedInput() {
 }
 
 SendWhen setSendTiming(SendWhen when) {
-  const SendWhen previous = sendWhen;
-  sendWhen = when;
+  const SendWhen previous{sendTiming.load(std::memory_order_relaxed), sendDue.load(std::memory_order_relaxed)};
+  sendDue.store(when.due, std::memory_order_relaxed);
+  sendTiming.store(when.timing, std::memory_order_relaxed);
   return previous;
 }
 
@@ -190,9 +193,9 @@ void sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t dat
   std::uint32_t message = status;
   if (n >= 1) message |= static_cast<std::uint32_t>(data1 & 0x7F) << 8;
   if (n >= 2) message |= static_cast<std::uint32_t>(data2 & 0x7F) << 16;
-  switch (sendWhen.timing) {
+  switch (sendTiming.load(std::memory_order_relaxed)) {
     case SendTiming::stamped:
-      sendShortMessageAt(h, message, sendWhen.due);
+      sendShortMessageAt(h, message, sendDue.load(std::memory_order_relaxed));
       break;
     case SendTiming::behindPlayback:
       sendShortMessageAfter(h, message);

@@ -81,10 +81,9 @@ class JackClock final : public ClockSource {
     const jack_nframes_t elapsed = jack_frame_time(client_) - origin_;
     return static_cast<MidiTime>(static_cast<unsigned __int128>(elapsed) * (std::uint64_t{1000} << 32) / rate_);
   }
-  void installed(MidiTime base) { base_ = base; }
   // The frame of a time on the layer's clock, to the nearest.
   jack_nframes_t frameOf(MidiTime t) const {
-    const auto since = static_cast<__int128>(static_cast<std::int64_t>(t - base_));
+    const auto since = static_cast<__int128>(static_cast<std::int64_t>(t - base()));
     const __int128 unit = static_cast<__int128>(1000) << 32;
     const __int128 scaled = since * rate_;
     const __int128 frames = (scaled >= 0 ? scaled + unit / 2 : scaled - unit / 2) / unit;
@@ -96,7 +95,6 @@ class JackClock final : public ClockSource {
   jack_client_t* client_ = nullptr;
   jack_nframes_t rate_ = 48000;
   jack_nframes_t origin_ = 0;
-  MidiTime base_ = 0;
 };
 
 // The one client all open JACK ports share; it exists while at least one port is open.
@@ -113,16 +111,16 @@ class JackSession {
   // The frame of the input event being handed on now, when the caller is the process callback
   // handing it on (MIDI thru answered at once): what is sent in answer keeps its distance.
   bool deliveringFrame(jack_nframes_t& frame) const {
-    if (!delivering_ || !pthread_equal(pthread_self(), processThread_)) return false;
+    if (!delivering_.load() || !pthread_equal(pthread_self(), processThread_.load())) return false;
     frame = deliveringFrame_;
     return true;
   }
   void beginDelivery(jack_nframes_t frame) {
-    processThread_ = pthread_self();
+    processThread_.store(pthread_self());
     deliveringFrame_ = frame;
-    delivering_ = true;
+    delivering_.store(true);
   }
-  void endDelivery() { delivering_ = false; }
+  void endDelivery() { delivering_.store(false); }
   std::string nextPortName(const char* prefix) { return prefix + std::to_string(++portsMade_); }
 
   bool install(JackOutput* output) { return installIn(outputs_, output); }
@@ -159,9 +157,10 @@ class JackSession {
 
   jack_client_t* client_ = nullptr;
   JackClock clock_;
-  // Written and read by the process thread only (the thread check comes first).
+  // deliveringFrame_ is written and read by the process thread only (the thread check comes
+  // first).
   std::atomic<bool> delivering_{false};
-  pthread_t processThread_{};
+  std::atomic<pthread_t> processThread_{};
   jack_nframes_t deliveringFrame_ = 0;
   std::atomic<bool> alive_{true};
   // The process callback and the shutdown handler count themselves in here while they use ports.
@@ -409,10 +408,9 @@ JackSession* JackSession::acquire() {
   }
   opened->users_ = 1;
   opened->clock_.start(client);
-  MidiTime base = 0;
   // Another source's clock (none so far) would leave ours to map stamps as the layer reads them.
-  if (!installClockSource(&opened->clock_, &base)) base = layerTime() - opened->clock_.sinceOrigin();
-  opened->clock_.installed(base);
+  if (!installClockSource(&opened->clock_))
+    setClockSourceBase(&opened->clock_, layerTime() - opened->clock_.sinceOrigin());
   session = opened;
   return session;
 }

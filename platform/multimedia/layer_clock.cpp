@@ -46,15 +46,17 @@ MidiTime layerTime() {
   return now;
 }
 
-bool installClockSource(ClockSource* source, MidiTime* base) {
+bool installClockSource(ClockSource* source) {
   std::lock_guard<std::mutex> hold(changeLock);
   if (installed.load() != nullptr || source == nullptr) return false;
   const MidiTime at = shiftedMonotonic() - source->sinceOrigin();
+  source->base_ = at;
   sourceBase.store(at, std::memory_order_release);
   installed.store(source, std::memory_order_release);
-  if (base != nullptr) *base = at;
   return true;
 }
+
+void setClockSourceBase(ClockSource* source, MidiTime base) { source->base_ = base; }
 
 void removeClockSource(ClockSource* source) {
   std::lock_guard<std::mutex> hold(changeLock);
