@@ -224,7 +224,11 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
       else if ((e.bytes[0] & 0xF0) == 0x80 || (e.bytes[0] & 0xF0) == 0x90) offs.push_back(e);
     }
     ASSERT_EQ(ons.size(), SONG.size());
-    EXPECT_EQ(offs.size(), SONG.size()) << "every note was released";
+    std::string received;
+    for (const Receiver::Event& e : receiver.events())
+      received += " " + std::to_string(e.frame) + ":" + std::to_string(e.bytes[0]) + "," + std::to_string(e.bytes[1]) +
+                  "," + std::to_string(e.bytes[2]);
+    EXPECT_EQ(offs.size(), SONG.size()) << "every note was released; received (frame:bytes)" << received;
     for (std::size_t i = 0; i < SONG.size(); ++i) {
       EXPECT_EQ(ons[i].bytes[1], SONG[i].key) << i;
       EXPECT_EQ(ons[i].bytes[2], 100) << i;
