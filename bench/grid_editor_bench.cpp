@@ -140,12 +140,12 @@ int main(int argc, char** argv) {
   fontCharWidth = 23;
   tinyLineHeight = 16;
   QtDrawingResources resources;
-  const auto specs = fontSpecs();
+  const auto fonts = fontSpecs();
   for (std::size_t i = 0; i < 4; ++i) {
     QFont f;
-    f.setStyleHint(specs[i].fixedPitch ? QFont::Monospace : QFont::SansSerif);
-    f.setFixedPitch(specs[i].fixedPitch);
-    f.setPixelSize(std::max(1, specs[i].height));
+    f.setStyleHint(fonts[i].fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    f.setFixedPitch(fonts[i].fixedPitch);
+    f.setPixelSize(std::max(1, fonts[i].height));
     resources.fonts[i] = f;
   }
   resources.fontsCreated = true;

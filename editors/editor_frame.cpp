@@ -581,14 +581,14 @@ PanelField& editorField(int id) { return fieldById(fields, FIELD_COUNT, id); }
 
 void buildEditorFields() {
   const int W = unitW, H = unitH;
-  struct Spec {
+  struct FieldPlace {
     int id;
     int parent;  // 0: the editor list
     std::int16_t kind;
     int l, t, r, b;
     bool grown;
   };
-  const Spec specs[FIELD_COUNT] = {
+  const FieldPlace places[FIELD_COUNT] = {
       {1001, 0, FIELD_FRAME, 2 * W, 2 * H, 76 * W, 19 * H, true},
       {1010, 1001, FIELD_BUTTON, 56 * W + W / 2, 12 * H, 60 * W + W / 2 + 1, 14 * H, false},
       {1011, 1001, FIELD_BUTTON, 56 * W + W / 2, 16 * H, 60 * W + W / 2 + 1, 18 * H, false},
@@ -605,7 +605,7 @@ void buildEditorFields() {
   };
   fieldList = nullptr;
   for (int i = 0; i < FIELD_COUNT; ++i) {
-    const Spec& sp = specs[i];
+    const FieldPlace& sp = places[i];
     PanelField& f = fields[i];
     f.state = 0;
     initField(f, sp.id);
