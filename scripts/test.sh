@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# A JACK server killed without its shutdown leaves its entry in the registry all servers share,
+# which holds one of JACK's eight server slots for good; with no server running it can go.
+if ! pgrep -x jackd >/dev/null; then
+  rm -rf /dev/shm/jack-* /dev/shm/jack_sem.* /dev/shm/jack_db-* 2>/dev/null || true
+fi
 jobs=$(nproc)
 for config in release asan; do
   if [ "$config" = asan ]; then
