@@ -233,9 +233,8 @@ std::int16_t initEngine() {
   sysexRing.attach(s.sysexRing, SYSEX_RING_BYTES);
   if (code == 0 && (!held.shortRing || !held.sysexRing)) code = INIT_NO_POOL;
 
+  // The engine clock was set just before the timer started; from then on only the timer writes it.
   if (code == 0) code = openDevicesAndTimer();
-
-  s.engineClockMs = static_cast<std::int32_t>(systemMilliseconds());
   return code;
 }
 

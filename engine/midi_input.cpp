@@ -75,7 +75,8 @@ struct ExternalClock {
 };
 ExternalClock externalClock{0, {}, 0, 1, false, false, 0};
 
-bool recordingActive() { return sharedLoad(&st().recordingActive, std::memory_order_acquire) != 0; }
+// Sequentially consistent: the other half of the take-over's hand-shake with inputBusy.
+bool recordingActive() { return sharedLoad(&st().recordingActive, std::memory_order_seq_cst) != 0; }
 
 void setFlag(std::uint8_t* field) { sharedStore(field, std::uint8_t{1}); }
 
@@ -252,20 +253,24 @@ void collectStep(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, st
 // MIDI thru on the selected track's channel, transposition, velocity and compression.
 void passThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   EngineState& s = st();
-  if (!s.midiThru || s.thruOffChannel == s.thruChannel) return;
+  // The main window changes the thru settings while input arrives (scrolling the track).
+  const std::uint8_t channel = sharedLoad(&s.thruChannel);
+  if (!s.midiThru || s.thruOffChannel == channel) return;
   const std::uint8_t kind = status & 0xF0;
-  if (s.thruChannel < CHANNEL_OFF) status = static_cast<std::uint8_t>(kind | s.thruChannel);
+  if (channel < CHANNEL_OFF) status = static_cast<std::uint8_t>(kind | channel);
   int note = data1;
   int value = data2;
-  if (kind == NOTE_OFF || kind == NOTE_ON || kind == POLY_PRESSURE) note = std::clamp(note + s.thruTranspose, 0, 127);
+  if (kind == NOTE_OFF || kind == NOTE_ON || kind == POLY_PRESSURE)
+    note = std::clamp(note + sharedLoad(&s.thruTranspose), 0, 127);
   if (kind == NOTE_ON && value != 0) {
-    if (s.thruCompress != 0) value = ((value - 64) >> std::min<int>(s.thruCompress, 7)) + 64;
-    value = std::clamp(value + s.thruVelocity, 1, 127);
+    const int compress = sharedLoad(&s.thruCompress);
+    if (compress != 0) value = ((value - 64) >> std::min(compress, 7)) + 64;
+    value = std::clamp(value + sharedLoad(&s.thruVelocity), 1, 127);
     meterThru(static_cast<std::uint8_t>(value));
   } else {
     meterThru(METER_OTHER);
   }
-  const int port = s.thruPort != 0 ? PORT_B : PORT_A;
+  const int port = sharedLoad(&s.thruPort) != 0 ? PORT_B : PORT_A;
   const auto d1 = static_cast<std::uint8_t>(note);
   const auto d2 = static_cast<std::uint8_t>(value);
   sendPlain(port, status, d1, d2);

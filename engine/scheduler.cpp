@@ -88,7 +88,14 @@ void setLayerPosition(int layer, int t, Tick p) {
   else s.trackPosTake[t] = p;
 }
 
-bool isStopped() { return sharedLoad(&st().stopped) != 0; }
+// The program pauses the engine (stopped = 1) and then waits for timerBusy to clear; the timer
+// sets timerBusy and then reads stopped. Both sides store and then load, sequentially consistent,
+// so at least one sees the other. Clearing stopped (release) publishes what the program wrote
+// while the engine stood still, and this load (acquire and more) makes it visible to the pass.
+bool isStopped() { return sharedLoad(&st().stopped, std::memory_order_seq_cst) != 0; }
+// The program takes a track out of playback by clearing hasData and then waiting for the pass to
+// end: the same hand-shake as stopped.
+bool hasData(const TrackRecord& track) { return sharedLoad(&track.hasData, std::memory_order_seq_cst) != 0; }
 void stopEngineHere() { sharedStore(&st().stopped, std::int16_t{1}); }
 
 // --- Playing one event ---------------------------------------------------------------------
@@ -156,7 +163,7 @@ void playLayer(const Layer& layer) {
   for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
     TrackRecord& track = pattern->tracks[i];
     Tick p = layerPosition(layer.index, i);
-    if (track.hasData) {
+    if (hasData(track)) {
       const bool silent = track.mute != 0 || layer.enable[i] != 1 || ((dropMask >> i) & 1) != 0;
       FarPtr event = track.playEvent;
       while (event != 0) {
@@ -217,7 +224,7 @@ void punchIn() {
   TrackRecord& track = trackRecord(pattern, trackIndex);
   s.recordPattern = static_cast<std::int16_t>(pattern);
   s.recordOffset = offset;
-  if (!track.hasData) track.channel = CHANNEL_OFF;
+  if (!hasData(track)) track.channel = CHANNEL_OFF;
   s.recWrite = s.recStart;
   s.writeChunk = s.freeFirst;
   s.recTrack = static_cast<std::int16_t>(trackIndex);
@@ -258,7 +265,7 @@ bool storeTake() {
     TrackRecord& take = trackRecord(TAKE_PATTERN, index);
     take.firstEvent = s.recStart;
     take.playEvent = s.recStart;
-    take.hasData = 1;
+    sharedStore(&take.hasData, std::uint8_t{1});
     detachChain();
     s.recWrite = s.recStart;
     s.writeChunk = s.freeFirst;
@@ -275,7 +282,7 @@ bool storeTake() {
   const Tick at = std::max<Tick>(s.leftLocator - s.recordOffset, 0);
   for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
     TrackRecord& take = trackRecord(TAKE_PATTERN, i);
-    if (!take.hasData) continue;
+    if (!hasData(take)) continue;
     take.playEvent = seekTime(take.firstEvent, static_cast<std::uint32_t>(at));
     flushNotes(trackNoteList(2, i));
     s.trackPosTake[i] = at;
@@ -316,7 +323,7 @@ bool cycleCheck(Tick t) {
     if (PatternRecord* pattern = patternAtFar(entry.pattern)) {
       for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
         flushNotes(trackNoteList(0, i));
-        if (pattern->tracks[i].hasData) pattern->tracks[i].playEvent = s.restartEventMain[i];
+        if (hasData(pattern->tracks[i])) pattern->tracks[i].playEvent = s.restartEventMain[i];
         s.trackPosMain[i] = s.restartPosMain[i];
       }
     }
@@ -330,7 +337,7 @@ bool cycleCheck(Tick t) {
     if (PatternRecord* parallel = patternAtFar(entryAtFar(s.parallelEntryRestart).pattern)) {
       for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
         flushNotes(trackNoteList(1, i));
-        if (parallel->tracks[i].hasData) parallel->tracks[i].playEvent = s.restartEventParallel[i];
+        if (hasData(parallel->tracks[i])) parallel->tracks[i].playEvent = s.restartEventParallel[i];
         s.trackPosParallel[i] = s.restartPosParallel[i];
       }
     }
@@ -357,7 +364,7 @@ bool arrangementStep(Tick t) {
   if (PatternRecord* pattern = patternAtFar(current.pattern)) {
     for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
       const TrackRecord& track = pattern->tracks[i];
-      if (!track.hasData) continue;
+      if (!hasData(track)) continue;
       flushNotes(trackNoteList(0, i));
       releaseTrackSustain(0, i, track.port, track.channel);
     }
@@ -378,7 +385,7 @@ bool arrangementStep(Tick t) {
   if (PatternRecord* pattern = patternAtFar(next.pattern)) {
     for (int i = 0; i < TRACKS_PER_PATTERN; ++i) {
       TrackRecord& track = pattern->tracks[i];
-      if (!track.hasData) continue;
+      if (!hasData(track)) continue;
       const Tick p = std::max<Tick>(SONG_START - next.preStart - track.delay, 0);
       track.playEvent = seekTime(track.firstEvent, static_cast<std::uint32_t>(p));
       s.trackPosMain[i] = p;
@@ -422,7 +429,7 @@ void signatureTrackStep(Tick t) {
 
 void metronome() {
   EngineState& s = st();
-  if (s.tickInBeat == 0 && (s.clickRecording || s.clickPlaying) && s.clickOn) {
+  if (s.tickInBeat == 0 && (sharedLoad(&s.clickRecording) || s.clickPlaying) && s.clickOn) {
     const int velocity = s.beatIndex == 0 ? s.clickVelocity : std::max(s.clickVelocity - 40, 1);
     const auto status = static_cast<std::uint8_t>(0x90 | (s.clickChannel & 0x0F));
     sendEcho(s.clickPort, status, s.clickNote & 0x7F, static_cast<std::uint8_t>(velocity & 0x7F));

@@ -10,15 +10,14 @@ namespace {
 // Long enough for any timer pass; a callback that never finishes must not hang the program.
 constexpr auto TIMER_PASS_WAIT = std::chrono::milliseconds(200);
 
+}  // namespace
+
 void waitForTimerPass() {
   EngineState& st = engineState();
   const auto giveUp = std::chrono::steady_clock::now() + TIMER_PASS_WAIT;
-  while (sharedLoad(&st.timerBusy, std::memory_order_acquire) != 0 &&
-         std::chrono::steady_clock::now() < giveUp)
+  while (sharedLoad(&st.timerBusy, std::memory_order_seq_cst) != 0 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::yield();
 }
-
-}  // namespace
 
 int pauseForEdit() {
   EngineState& st = engineState();
@@ -31,4 +30,19 @@ int pauseForEdit() {
 
 void resumeAfterEdit(int paused) {
   if (paused == 1) sharedStore(&engineState().stopped, std::int16_t{0}, std::memory_order_release);
+}
+
+std::int32_t freeChunksNow() {
+  EngineState& st = engineState();
+  std::atomic_ref<std::int16_t> timerBusy(st.timerBusy);
+  const auto giveUp = std::chrono::steady_clock::now() + TIMER_PASS_WAIT;
+  bool held = false;
+  while (!(held = timerBusy.exchange(1) == 0) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  // The input callback parses only while the timer is outside its pass; one that began before
+  // the busy word was taken finishes first.
+  while (sharedLoad(&st.inputBusy, std::memory_order_seq_cst) != 0 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::yield();
+  const std::int32_t count = st.freeChunks;
+  if (held) timerBusy.store(0);
+  return count;
 }

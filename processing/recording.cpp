@@ -99,7 +99,7 @@ int startRecording(int mode) {
     }
     if (!record.hasData) {
       record.channel = CHANNEL_OFF;
-      s.thruChannel = CHANNEL_OFF;
+      sharedStore(&s.thruChannel, CHANNEL_OFF);
     }
   }
   s.punch = 0;

@@ -64,10 +64,12 @@ struct Range {
   Tick closeAt = 0;
 };
 
-// After recordingActive was cleared, an input pass that began before may still be storing.
+// After recordingActive was cleared, an input pass that began before may still be storing. The
+// input callback sets inputBusy and then reads recordingActive; this side stores and then loads,
+// both sequentially consistent, so at least one of them sees the other.
 void waitForInputPass() {
   const auto giveUp = std::chrono::steady_clock::now() + INPUT_PASS_WAIT;
-  while (sharedLoad(&st().inputBusy, std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < giveUp)
+  while (sharedLoad(&st().inputBusy, std::memory_order_seq_cst) != 0 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::yield();
 }
 

@@ -1,23 +1,12 @@
 #include "processing/track_playback.h"
 
-#include <chrono>
-#include <thread>
-
 #include "model/engine_state.h"
+#include "model/engine_pause.h"
 #include "model/engine_requests.h"
 #include "model/locate.h"
 #include "model/song_records.h"
 
 namespace {
-
-constexpr auto TIMER_PASS_WAIT = std::chrono::milliseconds(200);
-
-void waitForTimerPass() {
-  const EngineState& s = engineState();
-  const auto giveUp = std::chrono::steady_clock::now() + TIMER_PASS_WAIT;
-  while (sharedLoad(&s.timerBusy, std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::yield();
-}
 
 // The layer that plays the pattern, or -1.
 int layerOf(int pattern) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Release and the sanitizer (ASan+UBSan) configurations and runs every test of both
-# through CTest. Installs missing system packages first.
+# Builds the Release, the sanitizer (ASan+UBSan) and the ThreadSanitizer configurations and runs
+# their tests through CTest: every test in the first two; in the third the tests where threads
+# meet (engine, processing, platform, vlmtool), built alone. Installs missing system packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,14 +11,16 @@ if ! pgrep -x jackd >/dev/null; then
   rm -rf /dev/shm/jack-* /dev/shm/jack_sem.* /dev/shm/jack_db-* 2>/dev/null || true
 fi
 jobs=$(nproc)
-for config in release asan; do
-  if [ "$config" = asan ]; then
-    extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_SANITIZE=ON)
-  else
-    extra=(-DCMAKE_BUILD_TYPE=Release)
-  fi
+for config in release asan tsan; do
+  target=all
+  case $config in
+    release) extra=(-DCMAKE_BUILD_TYPE=Release) ;;
+    asan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_SANITIZE=ON) ;;
+    tsan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TSAN=ON); target=thread_tests ;;
+  esac
   cmake -S . -B "build/$config" -G Ninja "${extra[@]}" >/dev/null
-  cmake --build "build/$config" -j "$jobs"
+  cmake --build "build/$config" -j "$jobs" --target "$target"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1" \
     ctest --test-dir "build/$config" --output-on-failure -j "$jobs"
 done

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/engine_state.h"
+#include "model/engine_pause.h"
 #include "shell/program_state.h"
 #include "views/dialog_support.h"
 
@@ -14,9 +14,7 @@ const AboutBox* running = nullptr;
 
 void AboutBox::onInit(DialogWindow& dialog) {
   char count[16];
-  // The count sits unaligned in the record: a plain read of the packed field (the timer may change
-  // it meanwhile; the box shows a moment's value).
-  const long freeChunks = engineState().freeChunks;
+  const long freeChunks = freeChunksNow();
   std::snprintf(count, sizeof count, "%ld", freeChunks * 32);
   dialog.setItemText(ABOUT_FREE_EVENTS, count);
   timerRunning_ = startDialogTimer(dialog);

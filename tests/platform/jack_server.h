@@ -7,6 +7,14 @@
 
 #include <string>
 
+// ThreadSanitizer slows every thread several times over: the tests still play everything through
+// JACK there, but judge timing only in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool TIMING_JUDGED = false;
+#else
+constexpr bool TIMING_JUDGED = true;
+#endif
+
 class JackServer {
  public:
   JackServer(unsigned sampleRate, unsigned period);

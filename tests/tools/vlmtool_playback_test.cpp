@@ -233,6 +233,10 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
       EXPECT_EQ(ons[i].bytes[1], SONG[i].key) << i;
       EXPECT_EQ(ons[i].bytes[2], 100) << i;
     }
+    if (!TIMING_JUDGED) {
+      judged = true;  // every note played, in order
+      continue;
+    }
     if (receiver.longestCycleGapMs(ons.front().frame, ons.back().frame) > STALLED_CYCLE_MS) continue;
     judged = true;
     // Times against the ideal ones; the common offset (the output's latency and where in the

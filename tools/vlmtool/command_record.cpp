@@ -200,11 +200,11 @@ int recordRun(const CommandLine& line) {
   const TrackRecord& record = trackRecord(pattern, s.currentTrack);
   // MIDI thru plays with the selected track's parameters.
   s.midiThru = o.output > 0 ? 1 : 0;
-  s.thruPort = 0;
-  s.thruChannel = record.channel;
-  s.thruTranspose = record.transpose;
-  s.thruVelocity = record.velocity;
-  s.thruCompress = record.compress;
+  sharedStore(&s.thruPort, std::int16_t{0});
+  sharedStore(&s.thruChannel, record.channel);
+  sharedStore(&s.thruTranspose, record.transpose);
+  sharedStore(&s.thruVelocity, record.velocity);
+  sharedStore(&s.thruCompress, record.compress);
   setTransportHooks({nullptr, &takeOverRecording, nullptr});
 
   bool started = false;
