@@ -185,6 +185,9 @@ MidiTime systemTime();
 enum class MultimediaBackend {
   system,    // the machine's ports (ALSA sequencer, JACK), the built-in synthesizer, real timer
   loopback,  // test devices, manual clock and timer (loopback_backend.h)
+  // The real clock and timer with no ports at all: for what opens no device (reading and writing
+  // files), so that nothing probes ALSA or JACK for device lists.
+  noDevices,
 };
 // Chooses the backend for everything above. Refused (false) while a device or timer is open.
 // Choosing loopback gives it a fresh default set-up.

@@ -25,6 +25,7 @@ MultimediaBackend multimediaBackend() { return chosen.load(std::memory_order_rel
 
 std::vector<DeviceSource*> activeSources() {
   if (multimediaBackend() == MultimediaBackend::loopback) return {&loopbackSource()};
+  if (multimediaBackend() == MultimediaBackend::noDevices) return {};
   return {&alsaSource(), &jackSource(), &synthSource()};
 }
 

@@ -1,7 +1,10 @@
 // The periodic timer: a thread per timer that wakes on absolute deadlines, or, in the loopback
 // backend, a record the test runs by hand.
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,10 +38,22 @@ struct TimerSlot {
 
   // A timer still running when the process ends is stopped before its thread object goes.
   ~TimerSlot() {
-    liveId.store(0);
+    stop(0);
     if (thread.joinable()) thread.join();
   }
+  // Ends the running timer (liveId 0; only while it is `expected`, unless that is 0) and wakes
+  // its thread at once from the sleep towards its next deadline.
+  bool stop(int expected) {
+    if (expected == 0) {
+      liveId.store(0);
+    } else if (!liveId.compare_exchange_strong(expected, 0)) {
+      return false;
+    }
+    syscall(SYS_futex, reinterpret_cast<int*>(&liveId), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    return true;
+  }
 };
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 
 TimerSlot timers[TIMER_SLOTS];
 std::mutex timerLock;
@@ -66,6 +81,18 @@ void addMs(timespec& t, std::uint32_t ms) {
   }
 }
 
+// Sleeps until the absolute CLOCK_MONOTONIC `deadline`, or until the timer is stopped (its liveId
+// is no longer `id`), whichever comes first: a futex wait on liveId with an absolute timeout, so
+// that stopping does not wait out the rest of the interval.
+void sleepUntil(TimerSlot* slot, int id, const timespec& deadline) {
+  while (slot->liveId.load() == id) {
+    const long woke = syscall(SYS_futex, reinterpret_cast<int*>(&slot->liveId), FUTEX_WAIT_BITSET_PRIVATE, id,
+                              &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+    if (woke != 0 && errno == ETIMEDOUT) return;
+    // Woken, interrupted, or liveId changed before the wait: look again.
+  }
+}
+
 bool before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -79,8 +106,7 @@ void runTimer(TimerSlot* slot, int id, MultimediaCallback callback, std::uintptr
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   while (slot->liveId.load() == id) {
     addMs(deadline, intervalMs);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    sleepUntil(slot, id, deadline);
     if (slot->liveId.load() != id) break;
     callback(static_cast<std::uint32_t>(id), 0, user, 0, 0);
     // After a stall of more than a period, start again from now instead of firing a burst of late
@@ -155,8 +181,7 @@ int killPeriodicTimer(TimerId id) {
   {
     std::lock_guard<std::mutex> hold(timerLock);
     TimerSlot& slot = timers[(id - 1) % TIMER_SLOTS];
-    int expected = id;
-    if (!slot.liveId.compare_exchange_strong(expected, 0)) return MM_BAD_HANDLE;
+    if (!slot.stop(id)) return MM_BAD_HANDLE;
     stopped = std::move(slot.thread);
     updateLongestInterval();
   }

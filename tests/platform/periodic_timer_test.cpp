@@ -135,6 +135,18 @@ TEST_F(SystemTimerTest, CallsFromItsOwnThreadUntilKilled) {
   EXPECT_GE(systemMilliseconds() - before, 20u);  // twenty 1-ms deadlines have passed
 }
 
+TEST_F(SystemTimerTest, KillingWakesTheThreadInsteadOfWaitingOutItsInterval) {
+  ThreadTicks t;
+  t.id = startPeriodicTimer(1000, countTick, reinterpret_cast<std::uintptr_t>(&t));
+  ASSERT_GT(t.id.load(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the thread is asleep in its interval
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_EQ(killPeriodicTimer(t.id.load()), MM_OK);
+  // Far below the 995 ms still to sleep, however loaded the machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_EQ(t.count.load(), 0) << "no call on the way out";
+}
+
 TEST_F(SystemTimerTest, ATimerCanStopItselfFromItsCallback) {
   ThreadTicks t;
   t.killAt = 3;

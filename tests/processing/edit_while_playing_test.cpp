@@ -76,10 +76,13 @@ TEST_F(EditWhilePlaying, TheSongSurvivesWholeAndKeepsPlaying) {
   locate(SONG_START);
   sharedStore(&s.stopped, std::int16_t{0}, std::memory_order_release);
 
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  // At least 400 ms and twelve rounds of edits (a slow build takes longer for them), at most 8 s.
+  const auto start = std::chrono::steady_clock::now();
+  const auto longEnough = [&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(400); };
+  const auto tooLong = [&] { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(8); };
   int round = 0;
-  std::int32_t freeBefore = freeChunksNow();
-  while (std::chrono::steady_clock::now() < until) {
+  const std::int32_t freeBefore = freeChunksNow();
+  while ((round < 12 || !longEnough()) && !tooLong()) {
     const int track = round % TRACKS;
     const int value = QUANTIZE_ROUND[round % std::size(QUANTIZE_ROUND)];
     setTrackQuantize(0, track, value);
@@ -93,7 +96,7 @@ TEST_F(EditWhilePlaying, TheSongSurvivesWholeAndKeepsPlaying) {
     ++round;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_GT(round, 10) << "the edits did not get their turns";
+  ASSERT_GE(round, 12) << "the edits did not get their turns";
 
   // Still playing: the clock moves on after the last edit.
   const Tick at = sharedLoad(&s.tickPos);

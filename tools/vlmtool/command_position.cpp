@@ -14,6 +14,7 @@
 #include "model/position_format.h"
 #include "model/song_settings.h"
 #include "model/time_base.h"
+#include "platform/multimedia/multimedia.h"
 #include "shell/engine_link.h"
 #include "tools/vlmtool/commands.h"
 #include "tools/vlmtool/song_session.h"
@@ -70,8 +71,9 @@ int positionRun(const CommandLine& line) {
   }
   if (song && !inputFileOpens(song)) return 1;
 
-  // The new song's state; no MIDI device is needed, and the smallest pool is enough unless a song
-  // file is to be loaded.
+  // The new song's state; no MIDI device (nor device list) is needed, and the smallest pool is
+  // enough unless a song file is to be loaded.
+  setMultimediaBackend(MultimediaBackend::noDevices);
   if (startEngine([song] {
         EngineState& s = engineState();
         s.memBlocksWanted = song ? MAX_POOL_BLOCKS : 1;

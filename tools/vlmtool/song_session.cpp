@@ -8,12 +8,15 @@
 #include "engine/pool.h"
 #include "files/song_file.h"
 #include "model/song_records.h"
+#include "platform/multimedia/multimedia.h"
 #include "platform/windowing/console_backend.h"
 #include "platform/windowing/file_access.h"
 #include "shell/engine_link.h"
 
 bool SongSession::open() {
-  // No MIDI device is needed to read or write a file; the largest pool takes any song.
+  // No MIDI device is needed to read or write a file, nor the device lists; the largest pool
+  // takes any song.
+  setMultimediaBackend(MultimediaBackend::noDevices);
   opened_ = startEngine([] {
               EngineState& s = engineState();
               s.memBlocksWanted = MAX_POOL_BLOCKS;
