@@ -26,6 +26,7 @@ char midiLoadDir[REMEMBERED_DIR_CHARS] = "";
 namespace {
 
 bool endedEarly = false;  // of the last import
+MidiImportOmissions omissions;  // of the last import
 
 constexpr const char* MSG_ERASE_OLD_SONG = "Erase old song before loading MIDI file?";
 constexpr const char* MSG_LOAD_TEMPO = "Do you want to load new tempo and signature data?";
@@ -42,14 +43,14 @@ constexpr const char* MSG_FOLLOWING_PATTERNS = "Some tracks are in the following
 constexpr const char* MSG_NOT_ALL_LOADED = "Some tracks are not loaded!\nMaximum is 64!";
 constexpr const char* MSG_TIME_SHIFT = "Time Shift of Signature Events has occured!";
 
-constexpr int MAX_CHUNKS = 66;
+// The tracks one import places; the message that says so names the number.
+constexpr int MAX_IMPORT_TRACKS = 64;
 // The take pattern after it is never saved and is released by every recording take-over.
 constexpr int LAST_IMPORT_PATTERN = PARALLEL_PATTERN;
 constexpr std::uint32_t HEADER_SEARCH_BYTES = 200;
 constexpr std::uint32_t TEXT_KEEP_CHARS = 200;
 constexpr int NAME_CHARS = 10;
 constexpr const char* DEFAULT_TRACK_NAME = " Midifile ";
-constexpr std::uint32_t BYTES_PER_CHUNK_ESTIMATE = 96;
 constexpr std::int64_t DELTA_TOTAL_LIMIT = std::int64_t{1} << 40;
 
 // ---- Reading primitives on top of readBytes (big-endian) ----
@@ -531,7 +532,13 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
   int lastPattern = -1;
   bool tooBig = false;
   endedEarly = false;
-  while (k < chunkCount && k < MAX_CHUNKS) {
+  int placed = 0;
+  int trackChunk = 0;  // the file's track chunks, counted from 1
+  while (k < chunkCount) {
+    if (placed == MAX_IMPORT_TRACKS) {
+      omissions.beyondLimit = true;  // more chunks announced than the tracks one import places
+      break;
+    }
     if (!nextFreeSlot(pattern, track)) {
       fail(handle, MSG_OUT_OF_TRACKS, BoxIcon::Stop);
       resumeAfterEdit(paused);
@@ -545,10 +552,8 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
     }
     if (std::memcmp(type, "MTrk", 4) != 0) {
       skip(length);
-    } else if (state.freeChunks < static_cast<std::int32_t>(length) / 96) {
-      skip(length);
-      tooBig = true;
     } else {
+      ++trackChunk;
       TrackChunkReader reader(session, k);
       session.writer.reset();
       session.tempo.startChunk();
@@ -556,12 +561,22 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
       const Step end = reader.readEvents();
       const std::uint32_t rest = chunkBound.left;
       chunkBound = {};
-      if (end == Step::Unreadable || end == Step::NoMemory) {
+      if (end == Step::Unreadable) {
         // The partly written chain stays on the free chain, as if never written.
-        fail(handle, end == Step::Unreadable ? MSG_UNKNOWN_MESSAGE : MSG_NO_MEMORY_LEFT,
-             BoxIcon::Stop);
+        fail(handle, MSG_UNKNOWN_MESSAGE, BoxIcon::Stop);
         resumeAfterEdit(paused);
         return 0;
+      }
+      if (end == Step::NoMemory) {
+        // The room check is the chain itself: a track that does not fit in what the pool has
+        // left is dropped (its partly written chain stays on the free chain, as if never
+        // written), the rest of its chunk skipped, and the tracks after it still tried.
+        session.writer.reset();
+        skip(rest);
+        tooBig = true;
+        omissions.tooBig.push_back(trackChunk);
+        ++k;
+        continue;
       }
       // A first chunk of a format 1 file that held nothing but tempo, signature, key and its
       // name is the conductor: it has started no chain and takes no track.
@@ -572,6 +587,7 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
           return 0;
         }
         lastPattern = pattern;
+        ++placed;
       }
       if (end == Step::FileEnded) {
         endedEarly = true;
@@ -588,7 +604,7 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
   if (endedEarly) messageBox(MSG_ENDED_EARLY, BoxIcon::Exclamation, BoxButtons::Ok);
   if (lastPattern != -1 && lastPattern != state.currentPattern)
     messageBox(MSG_FOLLOWING_PATTERNS, BoxIcon::Exclamation, BoxButtons::Ok);
-  if (chunkCount > MAX_CHUNKS) messageBox(MSG_NOT_ALL_LOADED, BoxIcon::Exclamation, BoxButtons::Ok);
+  if (omissions.beyondLimit) messageBox(MSG_NOT_ALL_LOADED, BoxIcon::Exclamation, BoxButtons::Ok);
   return 1;
 }
 
@@ -608,9 +624,11 @@ void songNameFromTitle(const char* title) {
 }  // namespace
 
 bool midiFileEndedEarly() { return endedEarly; }
+const MidiImportOmissions& midiImportOmissions() { return omissions; }
 
 int importMidiFile(int named, int keepOld, int loadTempoSig) {
   endedEarly = false;
+  omissions = {};
   if (named == 0) {
     setFileDialogExtension(1, "MID");
     filePath[0] = '\0';

@@ -16,8 +16,10 @@
 // ending before the last chunk the header announced keeps what was read, all but an event it
 // cut, and says "File ended early! Loading is incomplete!"; an event that cannot be read (cut by
 // the chunk's end, a quantity longer than four bytes, a data byte above 0x7F inside system
-// exclusive data) interrupts the import with "Unknown message!!\n Loading interrupted!!". Time and memory are linear in the file size; the chains never take the
-// last free chunks ("No memory left! ..." ends the import instead).
+// exclusive data) interrupts the import with "Unknown message!!\n Loading interrupted!!". Time
+// and memory are linear in the file size; the chains never take the last free chunks: a track
+// that does not fit in what is left is left out ("File to big! Loading is incomplete!" at the
+// end) and the tracks after it are still read. One import places at most 64 tracks.
 //
 // Program thread only. The engine is paused for the duration; the caller locates afterwards.
 #pragma once
@@ -27,6 +29,7 @@
 extern char midiLoadDir[REMEMBERED_DIR_CHARS];  // empty: the current directory
 
 #include <cstdint>
+#include <vector>
 
 // named = 0: the file is chosen in the open dialog and the three questions are asked (erase the
 // old song; load new tempo and signature data; keep the old ones). named = 1: the path is in
@@ -38,4 +41,14 @@ int importMidiFile(int named, int keepOld, int loadTempoSig);
 
 // True when the last import found the file ending early (it kept what was read and said so).
 bool midiFileEndedEarly();
+
+// The tracks the last import left out (after saying so): the file's track chunks, counted from 1,
+// that did not fit in the pool ("File to big! ..."), and whether chunks after the 64th track
+// went unread ("Some tracks are not loaded! ...").
+struct MidiImportOmissions {
+  std::vector<int> tooBig;
+  bool beyondLimit = false;
+  bool any() const { return !tooBig.empty() || beyondLimit; }
+};
+const MidiImportOmissions& midiImportOmissions();
 

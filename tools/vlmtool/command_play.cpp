@@ -83,8 +83,9 @@ int playRun(const CommandLine& line) {
     return 2;
   }
 
-  if (startEngine([device] {
+  if (startEngine([device, &options] {
         EngineState& s = engineState();
+        s.memBlocksWanted = static_cast<std::int16_t>(poolBlocksFor(options.file, s.memBlocksWanted));
         s.deviceA = static_cast<std::int16_t>(device);
         s.deviceB = 0;
         s.deviceIn = 0;
@@ -101,7 +102,13 @@ int playRun(const CommandLine& line) {
     stopEngine();
     return 1;
   }
-  if (!loadPlaybackSong(options) || !startPlayback(options)) {
+  if (!loadPlaybackSong(options)) {
+    stopEngine();
+    return 1;
+  }
+  // A song with tracks missing is played only on request, and never reads as a success.
+  const bool missing = reportTracksLeftOut(options, "nothing played (--partial plays the rest)");
+  if ((missing && !options.partial) || !startPlayback(options)) {
     stopEngine();
     return 1;
   }
@@ -134,5 +141,5 @@ int playRun(const CommandLine& line) {
   }
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   stopEngine();
-  return 0;
+  return missing ? 1 : 0;
 }

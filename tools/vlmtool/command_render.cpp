@@ -257,8 +257,9 @@ int renderRun(const CommandLine& line) {
     std::fputs("vlmtool: the engine's clock cannot be taken over\n", stderr);
     return 1;
   }
-  if (startEngine([] {
+  if (startEngine([&options] {
         EngineState& s = engineState();
+        s.memBlocksWanted = static_cast<std::int16_t>(poolBlocksFor(options.file, s.memBlocksWanted));
         s.deviceA = DEVICE_A;
         s.deviceB = DEVICE_B;
         s.deviceIn = 0;
@@ -269,7 +270,11 @@ int renderRun(const CommandLine& line) {
   setTransportHooks({nullptr, nullptr, delayOnEngineClock});
   int result = 0;
   WavWriter wav;
+  bool missing = false;
   if (!loadPlaybackSong(options)) {
+    result = 1;
+  } else if ((missing = reportTracksLeftOut(options, "nothing rendered (--partial renders the rest)")) &&
+             !options.partial) {
     result = 1;
   } else if (clearFileError(), !wav.open(out.c_str())) {
     reportFileError(out);
@@ -326,6 +331,7 @@ int renderRun(const CommandLine& line) {
       if (!reportFileError(out)) std::fprintf(stderr, "vlmtool: %s: longer than a WAV file holds\n", out.c_str());
       result = 1;
     }
+    if (missing) result = 1;  // rendered as asked, but tracks are missing
   }
   setTransportHooks({});
   clockForDelays = nullptr;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "model/engine_state.h"
+#include "engine/pool.h"
 #include "files/midi_import.h"
 #include "files/song_file.h"
 #include "model/chain_walk.h"
@@ -97,6 +99,7 @@ std::vector<OptionHelp> playbackOptionHelp(std::vector<OptionHelp> own) {
       {"--from", "POSITION", "start at a tick (3840) or bar:beat (2:1) (default: the song's start position)"},
       {"--cycle", nullptr, "repeat between the locators (needs --seconds to end)"},
       {"--seconds", "S", "stop after S seconds (default: at the song's end)"},
+      {"--partial", nullptr, "go on with what was loaded of a file too large for the pool (the status stays 1)"},
   };
   options.insert(options.end(), own.begin(), own.end());
   return options;
@@ -106,6 +109,7 @@ bool readPlaybackOptions(const CommandLine& line, PlaybackOptions& options) {
   options.file = line.operands().front();
   options.songMode = line.has("--song");
   options.cycle = line.has("--cycle");
+  options.partial = line.has("--partial");
   if (const char* v = line.value("--pattern"))
     if (!parsePatternNumber(v, options.pattern)) return false;
   // Kept as text: bar:beat needs the song's signature map, read once the song is loaded.
@@ -118,6 +122,40 @@ bool readPlaybackOptions(const CommandLine& line, PlaybackOptions& options) {
       return false;
     }
   }
+  return true;
+}
+
+int poolBlocksFor(const std::string& file, int least) {
+  // Every event of a Standard MIDI File takes at least two bytes of it and one slot of the pool
+  // (a song file takes more bytes a slot); 32 slots to a chunk, and each track and the tempo and
+  // signature tracks may leave one chunk part-filled.
+  constexpr std::int64_t MIN_BYTES_PER_SLOT = 2;
+  constexpr std::int64_t SLOTS_PER_CHUNK = 32;
+  constexpr std::int64_t SPARE_CHUNKS = PATTERN_COUNT * TRACKS_PER_PATTERN + 16;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return least;
+  std::int64_t size = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::fclose(f);
+  const std::int64_t chunks = std::max<std::int64_t>(size, 0) / MIN_BYTES_PER_SLOT / SLOTS_PER_CHUNK + SPARE_CHUNKS;
+  const std::int64_t blocks = (chunks + CHUNKS_PER_BLOCK - 1) / CHUNKS_PER_BLOCK;
+  return static_cast<int>(std::clamp<std::int64_t>(blocks, least, MAX_POOL_BLOCKS));
+}
+
+bool reportTracksLeftOut(const PlaybackOptions& options, const char* refusal) {
+  const MidiImportOmissions& left = midiImportOmissions();
+  if (!left.any()) return false;
+  const char* file = options.file.c_str();
+  if (!left.tooBig.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < left.tooBig.size(); ++i)
+      list += (i == 0 ? "" : ", ") + std::to_string(left.tooBig[i]);
+    const bool one = left.tooBig.size() == 1;
+    std::fprintf(stderr, "vlmtool: %s: %s %s of the file %s left out (the largest pool is full)\n", file,
+                 one ? "track" : "tracks", list.c_str(), one ? "was" : "were");
+  }
+  if (left.beyondLimit) std::fprintf(stderr, "vlmtool: %s: the tracks after the 64th of the file were left out\n", file);
+  if (!options.partial) std::fprintf(stderr, "vlmtool: %s\n", refusal);
   return true;
 }
 

@@ -16,6 +16,7 @@ struct PlaybackOptions {
   std::string from;  // empty = the start position of the current song position; else ticks or bar:beat
   bool cycle = false;
   double seconds = 0;  // 0 = no limit
+  bool partial = false;  // play what was loaded of a file that did not fit whole
 };
 
 // The common options' help, followed by `own`.
@@ -32,11 +33,19 @@ bool parsePosition(const char* text, Tick& position);
 // .kar name.
 bool isMidiFile(const std::string& path);
 
+// The pool blocks (memBlocksWanted) for the file: enough for the most events a file of its size
+// can hold, at least `least` (the default) and at most the largest pool the engine allows.
+int poolBlocksFor(const std::string& file, int least);
+
 // Loads options.file into the engine that startEngine set up: a Standard MIDI File ("MThd" at the
 // start, or a .mid/.kar name) is imported, anything else loaded as a song file. Unless a pattern
 // is chosen (or `gather` is false), the tracks of a MIDI file that spilled past the first pattern
 // are merged into it, so that the whole file plays. False after a message when nothing was loaded.
 bool loadPlaybackSong(const PlaybackOptions& options, bool gather = true);
+
+// After loadPlaybackSong: false when the file was loaded whole. Otherwise says which of the
+// file's tracks were left out and, without --partial, `refusal` ("nothing played ..."); true.
+bool reportTracksLeftOut(const PlaybackOptions& options, const char* refusal);
 
 // The tick after a track's last event, counted in its layer (delay added); -1 for a track
 // without data or with a loop (it never ends).
