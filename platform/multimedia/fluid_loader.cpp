@@ -12,6 +12,7 @@ namespace {
 #define VLM_FLUID_FUNCTIONS(X)                                                                   \
   X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setstr) \
   X(fluid_settings_setint) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)         \
+  X(fluid_is_soundfont)                                                                            \
   X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure) X(fluid_synth_cc)      \
   X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend)         \
   X(fluid_synth_system_reset) X(fluid_synth_sysex) X(fluid_synth_write_float)                     \
@@ -65,6 +66,9 @@ void delete_fluid_synth(fluid_synth_t* synth) {
 }
 int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int resetPresets) {
   return fluid().fluid_synth_sfload ? fluid().fluid_synth_sfload(synth, filename, resetPresets) : FLUID_FAILED;
+}
+int fluid_is_soundfont(const char* filename) {
+  return fluid().fluid_is_soundfont ? fluid().fluid_is_soundfont(filename) : 0;
 }
 int fluid_synth_noteon(fluid_synth_t* synth, int channel, int key, int velocity) {
   return fluid().fluid_synth_noteon(synth, channel, key, velocity);
