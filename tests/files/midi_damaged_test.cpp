@@ -21,8 +21,8 @@ using Events = std::vector<ChainEvent>;
 const char* const NO_HEADER = "File lacks header chunk!";
 const char* const UNKNOWN = "Unknown message!!\n Loading interrupted!!";
 const char* const NOT_ALL = "Some tracks are not loaded!\nMaximum is 64!";
-const char* const NO_MEMORY = "No memory left! Increase the requested memory\namount with MIDI/Memory Setup.";
 const char* const ENDED_EARLY = "File ended early! Loading is incomplete!";
+const char* const TOO_BIG = "File to big! Loading is incomplete!";
 
 BoxIcon iconOf(const char* message) {
   return message == NOT_ALL || message == ENDED_EARLY ? BoxIcon::Exclamation : BoxIcon::Stop;
@@ -164,8 +164,8 @@ TEST_F(MidiDamagedTest, BrokenFieldsEndInAMessageOrADefinedPartialImport) {
        cat({ascii("MThd"), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 0, 192}, mtrk(cat({note, endOfTrack()}))}),
        1, {ENDED_EARLY}, {}, 0},
       {"track count 0", cat({mthd(1, 0, 192), mtrk(cat({note, endOfTrack()}))}), 1, {}, {}, 0},
-      {"track count 65535",
-       cat({mthd(1, 65535, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}), 1, {ENDED_EARLY, NOT_ALL},
+      {"track count 65535: one track is no track left out beyond the 64",
+       cat({mthd(1, 65535, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}), 1, {ENDED_EARLY},
        {noteEvents}, 0},
       {"fewer chunks than announced", cat({mthd(1, 4, 192), mtrk(endOfTrack()), mtrk(cat({note, endOfTrack()}))}),
        1, {ENDED_EARLY}, {noteEvents}, 0},
@@ -232,12 +232,11 @@ TEST_F(MidiDamagedTest, SignatureDenominatorIsLimitedTo64) {
   EXPECT_EQ(signatureMap(engineState().signatureTrack.firstEvent), (std::vector<SignaturePoint>{{3072, 32, 64}}));
 }
 
-TEST_F(MidiDamagedTest, PoolRunningDryStopsTheImportAndKeepsTheSongIntact) {
+TEST_F(MidiDamagedTest, PoolRunningDryLeavesTheTrackOutAndKeepsTheSongIntact) {
   installTrack(0, 0, {noteOn(3072, 0, 1, 1)});
-  // Events of three bytes (running status) fill a chunk with 96 bytes of the file, so a chunk
-  // whose events need all but one free chunk passes the size check (length / 96); its events,
-  // and the tempo events among them, which take their chunks from the other end of the free
-  // chain, need more chunks than the pool has.
+  // A chunk whose events need all but one free chunk, with tempo events among them, which take
+  // their chunks from the other end of the free chain: together more chunks than the pool has.
+  // The track is left out, the song keeps what it had, and the pool still takes a small file.
   const int eventsNeeded = (engineState().freeChunks - 1) * 32;
   Bytes body = {0x00, 0x90, 60, 100};
   for (int i = 1; i < eventsNeeded; ++i) {
@@ -248,10 +247,8 @@ TEST_F(MidiDamagedTest, PoolRunningDryStopsTheImportAndKeepsTheSongIntact) {
     }
   }
   const Bytes file = cat({mthd(0, 1, 192), mtrk(cat({body, endOfTrack()}))});
-  const std::int32_t freeChunks = engineState().freeChunks;
-  ASSERT_LE(static_cast<std::int32_t>(file.size() - 22) / 96, freeChunks) << "passes the size check";
-  expectMessage(NO_MEMORY, BoxIcon::Stop);
-  EXPECT_EQ(importBytes(file), 0);
+  expectMessage(TOO_BIG, BoxIcon::Exclamation);
+  EXPECT_EQ(importBytes(file), 1);
   EXPECT_EQ(loadedTracks(), (std::vector<Events>{{noteOn(3072, 0, 1, 1)}}));
   EXPECT_TRUE(poolIsConsistent());
   // What is left still takes a small file.

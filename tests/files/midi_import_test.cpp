@@ -442,12 +442,11 @@ TEST_F(MidiImportTest, TracksStartAtTheFirstFreeSlotAndSpillIntoTheNextPattern) 
 }
 
 TEST_F(MidiImportTest, SkippedChunksLeaveTheirSlotForTheNextChunk) {
-  // A chunk whose length says more than the free chunks can hold (length / 96) is skipped, even
-  // though its events would fit.
+  // A chunk whose events do not fit in the free chunks is skipped, and the chunks after it are
+  // still read.
   Bytes big;
-  const std::uint32_t bigLength = static_cast<std::uint32_t>(engineState().freeChunks + 1) * 96;
-  while (big.size() + 4 <= bigLength - 4) big.insert(big.end(), {0x00, 0x90, 60, 100});
-  big.resize(bigLength - 4, 0);
+  const int events = (engineState().freeChunks + 1) * 32;
+  for (int i = 0; i < events; ++i) big.insert(big.end(), {0x00, 0x90, 60, 100});
   const Bytes file = cat({
       mthd(1, 5, 192),
       mtrk(cat({tempoMeta(0, 500000), endOfTrack()})),                     // conductor
@@ -461,6 +460,20 @@ TEST_F(MidiImportTest, SkippedChunksLeaveTheirSlotForTheNextChunk) {
   EXPECT_EQ(trackEvents(0, 0), (Events{noteOn(3072, 4, 60, 100)}));
   EXPECT_EQ(trackEvents(0, 1), (Events{noteOn(3072, 5, 60, 100)}));
   EXPECT_EQ(trackRecord(0, 2).hasData, 0);
+  EXPECT_TRUE(poolIsConsistent());
+}
+
+TEST_F(MidiImportTest, ATrackIsTakenWhenItsEventsFitWhateverItsLength) {
+  // Events of seven bytes (a four-byte delta time, a status and two data bytes): the chunk's
+  // length is more than 96 bytes for every free chunk, but its events need half of them.
+  const std::int32_t free = engineState().freeChunks;
+  const int events = free * 16;
+  Bytes body;
+  for (int i = 0; i < events; ++i) body.insert(body.end(), {0x80, 0x80, 0x80, 0x00, 0x90, 60, 100});
+  ASSERT_GT(static_cast<std::int32_t>(body.size()) / 96, free);
+  ASSERT_EQ(importBytes(cat({mthd(0, 1, 192), mtrk(cat({body, endOfTrack()}))})), 1);
+  EXPECT_EQ(trackEvents(0, 0).size(), static_cast<std::size_t>(events));
+  EXPECT_EQ(+trackRecord(0, 0).chunkCount, events / 32 + 1);
   EXPECT_TRUE(poolIsConsistent());
 }
 
@@ -494,12 +507,12 @@ TEST_F(MidiImportTest, OutOfTracksAfterTheParallelPatternKeepsTheTracksPlaced) {
   EXPECT_TRUE(poolIsConsistent());
 }
 
-TEST_F(MidiImportTest, AtMost66ChunksAreRead) {
+TEST_F(MidiImportTest, AtMost64TracksAreReadAsTheMessageSays) {
   struct Row {
     int format;
     int announced;
     bool message;
-  } rows[] = {{1, 67, true}, {1, 66, false}, {0, 66, true}, {0, 65, false}};
+  } rows[] = {{1, 66, true}, {1, 65, false}, {0, 65, true}, {0, 64, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.format * 1000 + row.announced);
     releaseAllTracks();
@@ -509,12 +522,13 @@ TEST_F(MidiImportTest, AtMost66ChunksAreRead) {
     expectMessage("Some tracks are in the following pattern(s)!", BoxIcon::Exclamation);
     if (row.message) expectMessage("Some tracks are not loaded!\nMaximum is 64!", BoxIcon::Exclamation);
     ASSERT_EQ(importBytes(file), 1);
-    // 66 chunks counted from 0 (format 1) or 1 (format 0): 65 of them tracks either way.
+    // The conductor of format 1 takes no track: 64 tracks either way.
     int tracks = 0;
     for (int p = 0; p < PATTERN_COUNT; ++p)
       for (int t = 0; t < TRACKS_PER_PATTERN; ++t) tracks += trackRecord(p, t).hasData;
-    EXPECT_EQ(tracks, 65);
-    EXPECT_EQ(trackRecord(2, 16).hasData, 1);
+    EXPECT_EQ(tracks, 64);
+    EXPECT_EQ(trackRecord(2, 15).hasData, 1);
+    EXPECT_EQ(trackRecord(2, 16).hasData, 0);
   }
   EXPECT_TRUE(poolIsConsistent());
 }
