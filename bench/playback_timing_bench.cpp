@@ -2,14 +2,14 @@
 // ideal times on the same clock, in the same run.
 //
 // The song: 24 tracks of sixteenth notes (a note-on and a note-off each, 192 messages a beat) at
-// 140 beats per minute, on the loopback devices. A thread of this program stands in for the
-// multimedia timer: it wakes every timerInterval ms on absolute deadlines (CLOCK_MONOTONIC, real-
-// time priority where granted), sets the loopback clock to the time elapsed, and runs the timer
-// callback. Each message the engine sends is timed at its callback's wake-up and compared with
+// 140 beats per minute, on the loopback devices. The multimedia timer the program ships drives
+// them (its own thread, absolute deadlines on CLOCK_MONOTONIC, the real-time priority it asks
+// for): each of its callbacks sets the loopback clock to the time elapsed and runs the engine's
+// timer callback. Each message the engine sends is timed at its callback's wake-up and compared with
 // the ideal time of its tick; the reference loop sleeps to each of those ideal times and measures
 // how late it woke. Reported for timerInterval 1 and 6: lateness min, median, 99th percentile and
 // max, the 99th percentile's excess over the reference's, and the engine's CPU time (the timer
-// callback's thread time) as a share of one core.
+// callback's thread time) as a share of one core. timerInterval 6 is the program's default.
 //
 // Then the same song through JACK (a server of the benchmark's own, dummy driver, 48 kHz,
 // 256-frame period) to a receiving client, on the real timer, for timerInterval 1, 6 and 20: the
@@ -28,8 +28,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -71,9 +73,12 @@ void sleepUntilUs(double us) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
   }
 }
+// The reference asks for the priority the program's timer thread asks for
+// (platform/multimedia/periodic_timer.cpp).
+constexpr int TIMER_PRIORITY = 5;
 bool askRealTime() {
   sched_param p{};
-  p.sched_priority = sched_get_priority_max(SCHED_FIFO) / 2;
+  p.sched_priority = TIMER_PRIORITY;
   return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
@@ -146,42 +151,54 @@ RunResult run(int intervalMs, double seconds) {
     }
   const std::uint32_t step = s.tickStep;
 
-  // The timer thread. It starts playback itself at one of its callbacks, so that the engine's
+  // The shipped timer's passes. The first one after locate starts playback, so that the engine's
   // clock and the ideal times share their origin.
   std::atomic<bool> located{false}, done{false};
   std::atomic<bool> realTime{false};
   std::vector<std::pair<std::uint32_t, double>> sent;  // message, wake-up time (us)
   sent.reserve(static_cast<std::size_t>(beats) * 200);
   double startMs = 0, cpuUs = 0, playUs = 0;
+  bool playing = false, first = true;
+  std::vector<LoopbackMessage> batch;
   const double origin = nowUs();
-  std::thread timer([&] {
-    realTime = askRealTime();
-    double next = origin;
-    bool playing = false;
-    std::vector<LoopbackMessage> batch;
-    while (!done.load()) {
-      next += intervalMs * 1000.0;
-      sleepUntilUs(next);
-      const double woke = nowUs();
-      setLoopbackClock(static_cast<std::uint32_t>((woke - origin) / 1000.0));
-      if (!playing && located.load()) {
-        startMs = s.engineClockMs;
-        playUs = woke;
-        sharedStore(&s.stopped, std::int16_t{0});
-        playing = true;
-      }
-      const double cpu0 = threadCpuUs();
-      tickLoopbackTimers();
-      if (playing) cpuUs += threadCpuUs() - cpu0;
-      batch = loopbackSent(0);
-      clearLoopbackSent();
-      for (const LoopbackMessage& m : batch) sent.emplace_back(m.shortMessage, woke);
-      if (playing && woke - playUs >= seconds * 1e6) done = true;
+  std::function<void()> pass = [&] {
+    if (done.load()) return;
+    const double woke = nowUs();
+    if (first) {
+      int policy = 0;
+      sched_param priority{};
+      realTime = pthread_getschedparam(pthread_self(), &policy, &priority) == 0 && policy == SCHED_FIFO;
+      first = false;
     }
-  });
+    setLoopbackClock(static_cast<std::uint32_t>((woke - origin) / 1000.0));
+    if (!playing && located.load()) {
+      startMs = s.engineClockMs;
+      playUs = woke;
+      sharedStore(&s.stopped, std::int16_t{0});
+      playing = true;
+    }
+    const double cpu0 = threadCpuUs();
+    tickLoopbackTimers();
+    if (playing) cpuUs += threadCpuUs() - cpu0;
+    batch = loopbackSent(0);
+    clearLoopbackSent();
+    for (const LoopbackMessage& m : batch) sent.emplace_back(m.shortMessage, woke);
+    if (playing && woke - playUs >= seconds * 1e6) done = true;
+  };
+  const TimerId timer = startThreadTimer(
+      static_cast<std::uint32_t>(intervalMs),
+      [](std::uint32_t, std::uint32_t, std::uintptr_t user, std::uintptr_t, std::uintptr_t) {
+        (*reinterpret_cast<std::function<void()>*>(user))();
+      },
+      reinterpret_cast<std::uintptr_t>(&pass));
+  if (timer == 0) {
+    std::fputs("the timer did not start\n", stderr);
+    std::exit(1);
+  }
   locate(SONG_START);  // served by the running timer
   located = true;
-  timer.join();
+  while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  killPeriodicTimer(timer);
   const double wallUs = nowUs() - playUs;
   CLEANUP_FUNC_IN_DLL();
 
@@ -393,7 +410,9 @@ JackResult runJack(const JackServer& server, FrameReceiver& receiver, int interv
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
   arenaBase = static_cast<std::uint8_t*>(GET_POINTER_TO_DLL_DATA());
-  std::printf("Playback timing: 24 tracks of sixteenths at 140 beats per minute, %.0f s per run\n", seconds);
+  std::printf("Playback timing: 24 tracks of sixteenths at 140 beats per minute, %.0f s per run, on the\n"
+              "program's own timer thread; timerInterval 6 is the program's default\n",
+              seconds);
   std::printf("lateness in ms (min / median / p99 / max); p99 excess = engine p99 - reference p99\n");
   for (int interval : {1, 6}) {
     const RunResult r = run(interval, seconds);

@@ -169,6 +169,9 @@ int endTimerPeriod(std::uint32_t periodMs);
 // Calls callback(id, 0, user, 0, 0) every intervalMs ms on absolute deadlines from a thread of its
 // own, at real-time priority where the system grants it. Returns the timer's id, 0 on failure.
 TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user);
+// The same timer thread whatever the backend, also under the loopback one: for the playback
+// benchmark, which drives the loopback devices and clock from the timer the program ships.
+TimerId startThreadTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user);
 // Stops the timer and waits for a callback in progress to end (from inside its own callback it
 // only stops it). MM_BAD_HANDLE for an unknown id.
 int killPeriodicTimer(TimerId id);

@@ -35,6 +35,7 @@ struct TimerSlot {
   std::uint32_t intervalMs = 0;
   std::thread thread;
   std::uint32_t nextDeadline = 0;  // loopback
+  bool onThread = false;           // runs on its own thread, not by the loopback's hand
 
   // A timer still running when the process ends is stopped before its thread object goes.
   ~TimerSlot() {
@@ -147,7 +148,9 @@ int endTimerPeriod(std::uint32_t periodMs) {
   return MM_OK;
 }
 
-TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user) {
+namespace {
+
+TimerId startTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user, bool onThread) {
   if (callback == nullptr || intervalMs < MIN_PERIOD_MS || intervalMs > MAX_PERIOD_MS) return 0;
   if (loopbackMode() && failStart.load()) return 0;
   std::lock_guard<std::mutex> hold(timerLock);
@@ -160,8 +163,9 @@ TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback
     slot.user = user;
     slot.intervalMs = intervalMs;
     slot.nextDeadline = loopbackClock() + intervalMs;
+    slot.onThread = onThread;
     slot.liveId.store(id);
-    if (!loopbackMode()) {
+    if (onThread) {
       try {
         slot.thread = std::thread(runTimer, &slot, id, callback, user, intervalMs);
       } catch (const std::system_error&) {
@@ -173,6 +177,16 @@ TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback
     return static_cast<TimerId>(id);
   }
   return 0;
+}
+
+}  // namespace
+
+TimerId startPeriodicTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user) {
+  return startTimer(intervalMs, callback, user, !loopbackMode());
+}
+
+TimerId startThreadTimer(std::uint32_t intervalMs, MultimediaCallback callback, std::uintptr_t user) {
+  return startTimer(intervalMs, callback, user, true);
 }
 
 int killPeriodicTimer(TimerId id) {
@@ -221,7 +235,7 @@ int tickLoopbackTimers() {
   int ran = 0;
   for (TimerSlot& slot : timers) {
     const int id = slot.liveId.load();
-    if (id == 0) continue;
+    if (id == 0 || slot.onThread) continue;
     slot.callback(static_cast<std::uint32_t>(id), 0, slot.user, 0, 0);
     ++ran;
   }
@@ -234,7 +248,7 @@ void advanceLoopbackClock(std::uint32_t ms) {
     setLoopbackClock(now);
     for (TimerSlot& slot : timers) {
       const int id = slot.liveId.load();
-      if (id == 0 || static_cast<std::int32_t>(now - slot.nextDeadline) < 0) continue;
+      if (id == 0 || slot.onThread || static_cast<std::int32_t>(now - slot.nextDeadline) < 0) continue;
       slot.nextDeadline += slot.intervalMs;
       slot.callback(static_cast<std::uint32_t>(id), 0, slot.user, 0, 0);
     }
