@@ -36,8 +36,9 @@
 #include <vector>
 
 #include "engine/engine_interface.h"
-#include "model/engine_state.h"
 #include "engine/state_defaults.h"
+#include "model/engine_pause.h"
+#include "model/engine_state.h"
 #include "model/free_chain.h"
 #include "model/locate.h"
 #include "model/song_structure.h"
@@ -367,9 +368,9 @@ JackResult runJack(const JackServer& server, FrameReceiver& receiver, int interv
     }
   locate(SONG_START);
   receiver.clear();
-  sharedStore(&s.stopped, std::int16_t{0});
+  sharedStore(&s.stopped, std::int16_t{0}, std::memory_order_release);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  sharedStore(&s.stopped, std::int16_t{1});
+  pauseForEdit();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   JackResult result{};
   midiOutputTiming(s.hMidiOutA, &result.timing);

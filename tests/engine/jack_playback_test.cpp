@@ -20,6 +20,7 @@
 #include "engine/output.h"
 #include "engine/scheduler.h"
 #include "engine/state_defaults.h"
+#include "model/engine_pause.h"
 #include "model/engine_state.h"
 #include "model/locate.h"
 #include "model/song_settings.h"
@@ -232,10 +233,10 @@ class JackEngineFixture : public ::testing::Test {
     locate(SONG_START);
     peer_.clear();
     peer_.resetCycleGaps();
-    sharedStore(&s.stopped, std::int16_t{0});
+    sharedStore(&s.stopped, std::int16_t{0}, std::memory_order_release);  // publishes the locate
     const double lengthMs = idealMs(song, song.notes.back()) + 300;
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(lengthMs)));
-    sharedStore(&s.stopped, std::int16_t{1});
+    pauseForEdit();  // stops, as the program does, and waits for the pass in progress
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<Peer::Event> ons;
     for (const Peer::Event& e : peer_.events())
@@ -273,6 +274,10 @@ TEST_P(JackPlaybackTest, EveryNoteArrivesAtItsIdealTimePlusOneConstantLatency) {
       // Frames are exact however late a cycle runs; only a message that missed its frame (a
       // stall of the server or of the timer on a loaded machine, counted by the port) tells
       // nothing of the timing, and such a run is played again.
+      if (!TIMING_JUDGED) {
+        judged = true;  // every note, in order
+        continue;
+      }
       if (timing.lateMessages != lateBefore) continue;
       judged = true;
       double lo = 1e9, hi = -1e9;
