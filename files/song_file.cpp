@@ -10,6 +10,7 @@
 #include "model/engine_pause.h"
 #include "model/free_chain.h"
 #include "model/song_records.h"
+#include "model/mixer_snapshots.h"
 #include "model/song_settings.h"
 #include "model/song_structure.h"
 #include "model/time_base.h"
@@ -596,11 +597,12 @@ void clearSong() {
   resetSongStructure();
   clearSongSettings();
   setSongTempo(songSettings().songTempo);
+  // 10
+  resetMixer();
   // 11
   s.currentTrack = 0;
   if (clearSongViewReset != nullptr) clearSongViewReset();
-  // Still to be called here as their owners arrive: the Solo command switching solo off (5),
-  // resetMixer (10).
+  // Still to be called here as its owner arrives: the Solo command switching solo off (5).
 }
 
 int loadSong(int named) {

@@ -31,3 +31,5 @@ Preferences& preferences() {
   static Preferences prefs;
   return prefs;
 }
+
+std::int16_t generalMidiFlags[2][16] = {};

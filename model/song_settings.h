@@ -52,3 +52,7 @@ struct Preferences {
   QuantizeMode quantizeMode = QuantizeMode::Tight;
 };
 Preferences& preferences();
+
+// Channels of each port that follow the General MIDI sound set ([port][channel]): the mixer
+// shows and chooses their programs by name. Kept in the settings file, set by the MIDI setup.
+extern std::int16_t generalMidiFlags[2][16];

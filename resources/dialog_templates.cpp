@@ -17,9 +17,17 @@ constexpr DialogControl editTextControls[] = {
     {DIALOG_OK, ControlKind::DefaultPushButton, "OK", 72, 3, 28, 14},
 };
 
+// The mixer's fader controller: one click-and-hold field over control 695.
+constexpr DialogControl defineMixerControls[] = {
+    {0, ControlKind::Text, "Fader Control", 10, 10, 60, 10},
+    {695, ControlKind::ValueFrame, "", 74, 8, 66, 13},
+    {DIALOG_OK, ControlKind::DefaultPushButton, "&OK", 55, 32, 50, 14},
+};
+
 constexpr DialogTemplate templates[] = {
     {"ABOUTBOX", "About Velmora", 160, 90, 10, aboutControls},
     {"EditTextBox", "", 104, 20, 10, editTextControls},
+    {"DEFINE_MIXER_CTRL", "Define Mixer Control", 150, 54, 10, defineMixerControls},
 };
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "platform/windowing/recent_files.h"
 #include "views/layout_units.h"
 
-std::int16_t generalMidiFlags[2][16] = {};
 WindowPlacement rememberedWindow{0, 0, 640, 480};
 char recentFileArea[8][RECENT_ENTRY_CHARS] = {};
 char rememberedDeviceNames[3][SETTINGS_DEVICE_NAME_CHARS] = {};

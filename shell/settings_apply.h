@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "files/settings_file.h"
-
-// Channels of each port that follow the General MIDI sound set ([port][channel]); kept in the
-// settings file, used by the mixer and the MIDI setup.
-extern std::int16_t generalMidiFlags[2][16];
+#include "model/song_settings.h"  // generalMidiFlags
 
 // The main window's place as the settings file remembers it (applied at window creation).
 extern WindowPlacement rememberedWindow;

@@ -237,7 +237,7 @@ TEST_F(SongFile, TracksOfEveryRangeLoadWithTheirEventsAcrossChunkBoundaries) {
   EXPECT_TRUE(poolIsConsistent());
 }
 
-TEST_F(SongFile, AFileWithoutSectionsKeepsTracks17To24EmptyAndTheMixerAndGridAsTheyWere) {
+TEST_F(SongFile, AFileWithoutSectionsLeavesTracks17To24EmptyTheSnapshotsNewAndTheGridAsItWas) {
   giveTheSongValuesOfItsOwn();
   ASSERT_EQ(loadBytes(fixtureBytes("song_without_sections")), 1);
 
@@ -246,7 +246,8 @@ TEST_F(SongFile, AFileWithoutSectionsKeepsTracks17To24EmptyAndTheMixerAndGridAsT
   EXPECT_EQ(name10(trackRecord(1, 4).name), "Old track ");
   for (int p = 0; p < PATTERN_COUNT; ++p)
     for (int t = 16; t < TRACKS_PER_PATTERN; ++t) EXPECT_EQ(+trackRecord(p, t).hasData, 0);
-  EXPECT_EQ(songSettings().mixerSnapshots[2][5], 55);
+  // The load's Clear Song reset the mixer, snapshots included.
+  EXPECT_EQ(songSettings().mixerSnapshots[2][5], 100);
   EXPECT_EQ(songSettings().gridSplit, 222);
   EXPECT_EQ(songSettings().gridNoteZoom, 12);
   EXPECT_STREQ(songSettings().notePadText, "old file");
@@ -263,8 +264,9 @@ TEST_F(SongFile, ATracksSectionStandingFirstIsReadAndNothingAfterIt) {
                                      noteOn(3168, 9, 42, 0)}));
   EXPECT_EQ(name10(trackRecord(0, 19).name), "Drums     ");
   EXPECT_EQ(songChunkTotal(), 1);
-  // The mixer and grid sections behind it hold 1s and 400: not read.
-  EXPECT_EQ(songSettings().mixerSnapshots[2][5], 55);
+  // The mixer and grid sections behind it hold 1s and 400: not read (the snapshots are those of
+  // a new song, the grid values the old ones).
+  EXPECT_EQ(songSettings().mixerSnapshots[2][5], 100);
   EXPECT_EQ(songSettings().mixerSnapshots[0][0], 100);
   EXPECT_EQ(songSettings().gridSplit, 222);
   EXPECT_EQ(songSettings().gridNoteZoom, 12);
@@ -728,7 +730,8 @@ TEST_F(SongFile, ClearingBringsTheSongToItsNewStateAndKeepsTheTakes) {
   EXPECT_STREQ(ss.notePadText, "");
   // Kept across Clear Song until a file replaces them.
   EXPECT_EQ(ss.gridSplit, 250);
-  EXPECT_EQ(ss.mixerSnapshots[1][3], 17);
+  // The mixer is reset, its snapshots with it.
+  EXPECT_EQ(ss.mixerSnapshots[1][3], 100);
   // The undo copy is discarded: its chunks are back on the free chain.
   EXPECT_EQ(trackUndo().undoValid, 0);
   EXPECT_TRUE(poolIsConsistent());
