@@ -102,13 +102,13 @@ Rect cellRect(int row, int ch) {
   return {s16(left + W / 4), s16(span.top), s16(left + columnWidth() - W / 4), s16(span.bottom)};
 }
 
-Rect portRect() { return {s16(7 * unitW), s16(3 * unitH), s16(10 * unitW), s16(4 * unitH)}; }
-Rect snapshotRect() { return {s16(11 * unitW), s16(3 * unitH), s16(15 * unitW - unitW / 2), s16(4 * unitH)}; }
+Rect portRect() { return {s16(9 * unitW), s16(3 * unitH), s16(12 * unitW), s16(4 * unitH)}; }
+Rect snapshotRect() { return {s16(9 * unitW), s16(5 * unitH), s16(12 * unitW), s16(6 * unitH)}; }
 
 void placeButtons() {
   const int W = unitW, H = unitH;
   const int height = 5 * H / 4;
-  const int tops[MIXER_BUTTON_COUNT] = {4 * H + H / 2, 6 * H, 9 * H, 17 * H + H / 2};
+  const int tops[MIXER_BUTTON_COUNT] = {6 * H + H / 2, 8 * H, 10 * H, 17 * H + H / 2};
   for (int i = 0; i < MIXER_BUTTON_COUNT; ++i)
     buttons[i].rect = {s16(7 * W), s16(tops[i]), s16(15 * W - W / 2), s16(tops[i] + height)};
 }
@@ -179,9 +179,14 @@ void drawLabels(PanelField&) {
     if (row == ROW_FADER) span.bottom = span.top + unitH;  // the label stands at the top
     drawLeftText(x, span, labels[row]);
   }
+  // The captions of the port and snapshot boxes, centred over them in strips wider than the
+  // boxes (nothing else stands beside them).
+  for (int i = 1; i <= 2; ++i) {
+    const Rect& box = fields[i].rect;
+    const Rect strip{s16(box.left - 2 * unitW), s16(box.top - unitH * 3 / 4 - 1), s16(box.right + 2 * unitW), s16(box.top - 1)};
+    dc->drawTextCentred(strip, i == 1 ? "Port" : "Snapshot", false);
+  }
   selectFont(*dc, FONT_NORMAL);
-  drawCaption(fields[1], "Port");
-  drawCaption(fields[2], "Snapshot");
 }
 
 void drawPan(PanelField& f) {
@@ -286,7 +291,8 @@ void drawProgram(PanelField& f) {
   char text[PROGRAM_CHARS + 1];
   programText(ch, text);
   dc.fillRect(shrinkRect(f.rect, 1), BRUSH_WHITE);
-  selectFont(dc, FONT_SMALL);
+  // The tiny font: a name of 13 characters fits the two columns it may take.
+  selectFont(dc, FONT_TINY);
   dc.setClipRect(shrinkRect(f.rect, 1));
   dc.drawTextCentred(f.rect, text, true);
   dc.clearClip();

@@ -246,6 +246,11 @@ void ShellWindow::onKeyDown(std::uint16_t key, std::uint32_t keyData) {
     setMainFieldState(key == KEY_ADD ? FIELD_FORWARD : FIELD_REWIND, 1);
     return;
   }
+  // J opens the mixer from any view (closing what is shown).
+  if (key == KEY_A + ('J' - 'A') && (keyData & KEY_DATA_REPEAT) == 0) {
+    pushButtonCommand(CMD_MIXER);
+    return;
+  }
   if (const UpperView* view = shownUpperView())
     if (view->key) view->key(key, keyData);
 }

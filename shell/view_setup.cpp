@@ -1,6 +1,9 @@
 #include "shell/view_setup.h"
 
 #include "editors/editor_view.h"
+#include "editors/mixer.h"
+#include "editors/mixer_view.h"
+#include "model/mixer_snapshots.h"
 #include "model/locate.h"
 #include "processing/recording.h"
 #include "shell/program_state.h"
@@ -18,10 +21,14 @@ void installViewSeams() {
   setChaseFunction(&computeChase);
   RecordingHooks recording = recordingHooks();
   recording.mixerShown = &mixerShown;
+  recording.mixerPort = &mixerPortShown;
   setRecordingHooks(recording);
   installArrangementListPanel();
   installTrackListPanel();
+  resetMixer();
+  resetMixerView();
+  setMixerView(mixerUpperView());
   // One line per view: setArrangementListPanel / setTrackListPanel (the lists), setEditorView
-  // (the editor), setMixerView (the mixer, which also sets recording.mixerPort).
+  // (the editor), setMixerView (the mixer).
   installEditorView();
 }

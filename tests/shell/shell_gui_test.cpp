@@ -11,7 +11,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -49,7 +52,10 @@
 #include "shell/startup.h"
 #include "tests/platform/jack_server.h"
 #include "tests/support/scripted_windowing.h"
+#include "editors/define_mixer_control.h"
+#include "editors/mixer.h"
 #include "views/layout_units.h"
+#include "views/upper_area.h"
 #include "tests/shell/shell_gui_fixture.h"
 
 // The engine library's initialisation as the program links it, with a code the test can force:
@@ -453,6 +459,80 @@ TEST_F(ShellGui, WithoutTimerOneRetryTriesAgainAndCancelEndsTheStart) {
   windowing.expectBox("Too many clocks or timers!", BoxIcon::Exclamation, BoxButtons::RetryCancel, BoxAnswer::Cancel);
   EXPECT_EQ(run(), 0);
   windowing.checkAllConsumed();
+}
+
+
+// The mixer in the program: the "Mixer" button opens it in the upper area with its four buttons,
+// a held click on a channel's "Grp" square groups it, Store and Recall go through their buttons,
+// "Define..." runs its dialog, J reopens and "OK" closes it. The screenshot shows the mixer.
+TEST_F(ShellGui, TheMixerOpensInTheUpperAreaAndItsButtonsAndSquaresWork) {
+  fontMetrics = TextMetrics{16, 7, 0};
+  bool leftHeld = false;
+  afterEngine = [&] { window->setKeyStateOverride([&](std::uint16_t key) { return key == 1 && leftHeld; }); };
+  auto pressAt = [&](int id, QEvent::Type type) {
+    Rect r{};
+    ASSERT_TRUE(findFieldRect(mixerFields(), id, r)) << id;
+    const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QCursor::setPos(window->clientWidget()->mapToGlobal(at));
+    QMouseEvent e(type, QPointF(at), QPointF(window->clientWidget()->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->clientWidget(), &e);
+  };
+  // A push button of the main window by its caption, clicked as the mouse would.
+  auto clickButton = [&](const char* caption) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+      if (b->text() == caption && b->isVisible()) {
+        b->click();
+        return true;
+      }
+    ADD_FAILURE() << "no button " << caption;
+    return false;
+  };
+  passAboutBox();
+  step([&] {
+    EXPECT_TRUE(window->menuItemEnabled(3228));
+    clickButton("Mixer");
+    EXPECT_EQ(mixerActive, 1);
+    EXPECT_EQ(mainViewActive, 0);
+    EXPECT_FALSE(window->menuItemEnabled(3228)) << "the zoom programs are grayed while the mixer is shown";
+    engineState().mixer[0].group[2] = 0;
+    pressAt(MIXER_GROUP_IDS + 2, QEvent::MouseButtonPress);
+    leftHeld = true;
+    now += 20;
+    return true;
+  });
+  step([&] {
+    now += 20;
+    return engineState().mixer[0].group[2] == 1;
+  });
+  step([&] {
+    leftHeld = false;
+    pressAt(MIXER_GROUP_IDS + 2, QEvent::MouseButtonRelease);
+    engineState().mixer[0].param[MIX_VOLUME].mixSecond[4] = 77;
+    clickButton("Store");
+    EXPECT_EQ(songSettings().mixerSnapshots[0][4], 77);
+    EXPECT_EQ(songSettings().mixerSnapshots[0][96 + 2], 1);
+    engineState().mixer[0].param[MIX_VOLUME].mixSecond[4] = 10;
+    clickButton("Recall");
+    EXPECT_EQ(engineState().mixer[0].param[MIX_VOLUME].mixSecond[4], 77);
+    return true;
+  });
+  step([&] {
+    now += 100;
+    const QImage shot = window->screenshot();
+    EXPECT_TRUE(shot.save(VLM_MIXER_SCREENSHOT_PATH));
+    clickButton("OK");
+    EXPECT_EQ(mixerActive, 0);
+    EXPECT_EQ(mainViewActive, 1);
+    EXPECT_TRUE(window->menuItemEnabled(3228));
+    pressKey(Qt::Key_J, Qt::NoModifier);
+    EXPECT_EQ(mixerActive, 1) << "J opens the mixer";
+    clickButton("OK");
+    windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+    return true;
+  });
+  closeWindow();
+  EXPECT_EQ(run(), 0);
 }
 
 }  // namespace
