@@ -196,11 +196,11 @@ class MixerUser : public ::testing::Test {
   std::string dir;
 
   bool xdotool(const std::string& args) {
-    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+    return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
   }
   QImage screenshot(const std::string& name) {
     const std::string path = std::string(VLM_SCREENSHOT_DIR) + "/" + name;
-    std::system(("DISPLAY=" + display + " import -window root '" + path + "' 2>/dev/null").c_str());
+    std::system(("DISPLAY=" + display + " timeout 20 import -window root '" + path + "' 2>/dev/null").c_str());
     return QImage(QString::fromStdString(path));
   }
 };
@@ -286,24 +286,30 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
   const int W = font.averageCharWidth() + 1 + 5;
   const int H = font.height() + font.leading() + 10;
 
+  // The program's one-instance lock lives in the runtime directory: ours, so that a velmora the
+  // user runs meanwhile does not refuse this one.
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   Child velmora({VELMORA_PATH}, dir);
   // The main window, then the About box (which would close itself after five seconds): Enter
   // closes it at once, and any message box after it.
-  ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '^Velmora - DEFAULT.SNG'"));
-  ASSERT_TRUE(velmora.running());
+  std::string main;
+  for (int i = 0; i < 100 && main.empty() && velmora.running(); ++i) {
+    sleepMs(200);
+    main = runAndRead("DISPLAY=" + display + " timeout 10 xdotool search --onlyvisible --name '^Velmora - DEFAULT.SNG' 2>/dev/null");
+  }
+  ASSERT_FALSE(main.empty()) << "the main window did not come up with the song";
+  main = main.substr(0, main.find('\n'));
   for (int i = 0; i < 20; ++i) {
     sleepMs(300);
     const std::string boxes = runAndRead("DISPLAY=" + display +
-                                         " xdotool search --onlyvisible --name '^(About Velmora|Velmora)$' 2>/dev/null");
+                                         " timeout 10 xdotool search --onlyvisible --name '^(About Velmora|Velmora)$' 2>/dev/null");
     if (boxes.empty()) break;
     xdotool("windowfocus --sync " + boxes.substr(0, boxes.find('\n')) + " key Return");
   }
   sleepMs(500);
   screenshot("mixer_user_1_main_window.png");
 
-  const std::string main = runAndRead("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Velmora - ' 2>/dev/null");
-  ASSERT_FALSE(main.empty());
-  xdotool("windowfocus --sync " + main.substr(0, main.find('\n')) + " key j");
+  xdotool("windowfocus --sync " + main + " key j");
   sleepMs(700);
   QImage shot = screenshot("mixer_user_2_mixer_open.png");
   std::vector<Box> caps = greenCaps(shot);
@@ -370,10 +376,10 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
 
   // Quit as a user does, not saving: the program closes its JACK client itself (a client that
   // vanishes mid-cycle holds the synchronous server up).
-  xdotool("windowfocus --sync " + main.substr(0, main.find('\n')) + " key ctrl+q");
+  xdotool("windowfocus --sync " + main + " key ctrl+q");
   for (int i = 0; i < 20 && velmora.running(); ++i) {
     sleepMs(200);
-    const std::string box = runAndRead("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null");
+    const std::string box = runAndRead("DISPLAY=" + display + " timeout 10 xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null");
     if (!box.empty()) xdotool("windowfocus --sync " + box.substr(0, box.find('\n')) + " key n");
   }
   EXPECT_FALSE(velmora.running()) << "the program ended at Ctrl+Q and No";
