@@ -15,6 +15,7 @@
 #include "model/mixer_snapshots.h"
 #include "model/name_tables.h"
 #include "platform/windowing/file_dialogs.h"
+#include "processing/track_undo.h"
 #include "resources/virtual_keys.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/scripted_windowing.h"
@@ -73,6 +74,9 @@ class MixerTest : public PlaybackFixture {
  protected:
   void SetUp() override {
     PlaybackFixture::SetUp();
+    // An undo copy an earlier test of this program kept lies in a pool that is gone.
+    trackUndo().undoValid = 0;
+    trackUndo().undoRecord.hasData = 0;
     setWindowHost(&host);
     setCurrentDc(&host.dc);
     host.dc.setTextAlign(TextAlign::Right);
