@@ -505,9 +505,19 @@ TEST_F(ShellGui, TheMixerOpensInTheUpperAreaAndItsButtonsAndSquaresWork) {
     now += 20;
     return engineState().mixer[0].group[2] == 1;
   });
+  // The square's click waits for the release inside the program's mouse poll, which draws on
+  // the window the while: the window paints what opening the mixer invalidated only after it.
+  int ticksAfterRelease = 0;
   step([&] {
     leftHeld = false;
     pressAt(MIXER_GROUP_IDS + 2, QEvent::MouseButtonRelease);
+    return true;
+  });
+  step([&] {
+    now += 20;
+    return ++ticksAfterRelease > 3;
+  });
+  step([&] {
     engineState().mixer[0].param[MIX_VOLUME].mixSecond[4] = 77;
     clickButton("Store");
     EXPECT_EQ(songSettings().mixerSnapshots[0][4], 77);
