@@ -1,143 +1,174 @@
 #include "shell/commands.h"
 
+#include <array>
+
+#include "model/engine_requests.h"
 #include "model/engine_state.h"
-#include "model/song_settings.h"
-#include "platform/windowing/file_dialogs.h"
-#include "processing/quantize.h"
-#include "shell/about_box.h"
-#include "views/layout_units.h"
-#include "views/main_field_table.h"
+#include "platform/windowing/message_box.h"
 #include "views/push_buttons.h"
 #include "views/upper_area.h"
-#include "views/track_list.h"
-#include "views/zoom_program.h"
 
 namespace {
 
-constexpr int CMD_QUIT = 1;
-constexpr int CMD_ABOUT = 1120;
-constexpr int CMD_DEFAULT_WINDOW = 3210;
-// "&Event Editor\tE" and "&Grid Editor\tG" send the buttons' commands.
-constexpr int CMD_EVENT_EDITOR = 3213;
-constexpr int CMD_GRID_EDITOR = 3214;
+constexpr std::uint8_t R = GUARD_RECORDING;
+constexpr std::uint8_t S = GUARD_THRU;
 
-// The command a view's menu item stands for.
-int viewButtonOf(int command) {
-  if (command == CMD_GRID_EDITOR) return CMD_GRID;
-  if (command == CMD_EVENT_EDITOR) return CMD_EVENT;
-  return command;
+struct CommandRange {
+  std::uint16_t first, last;
+  std::uint8_t guards;
+};
+
+// Every command of the menus, the pop-up menus, the recent-file entries and the push buttons.
+// The editor's own buttons (5250..5268) and the mixer's (5677..5680) are their views' commands
+// and reach them before this table.
+constexpr CommandRange TABLE[] = {
+    // File menu.
+    {1101, 1101, R | S},  // "&Load Song...\tCtrl+O"
+    {1102, 1102, R | S},  // "&Save Song...\tCtrl+S"
+    {1105, 1105, R | S},  // "L&oad MIDI / Karaoke File...\tCtrl+Shift+O"
+    {1106, 1106, R | S},  // "S&ave MIDI File...\tCtrl+Shift+S"
+    {1107, 1110, R | S},  // pattern and track files
+    {1201, 1201, R},      // "&Clear Song...\tCtrl+N"
+    {1120, 1120, 0},      // "A&bout..."
+    {1, 1, 0},            // "&Quit...\tCtrl+Q"
+    {3801, 3808, R | S},  // the recent files
+    // Edit menu and the view buttons.
+    {3213, 3214, 0},  // "&Event Editor\tE", "&Grid Editor\tG"
+    {3203, 3204, 0},  // the tempo and signature track editors
+    {3217, 3221, 0},  // "S&elect": the grid editor's selections
+    {5201, 5209, 0},  // "Grid" .. "Mixer"
+    // Functions and Extra menus.
+    {2101, 2112, 0},  // 2108 is the undo of Alt+Backspace
+    {3102, 3111, 0},
+    // Options menu.
+    {3101, 3101, 0},
+    {3201, 3202, 0},
+    {3205, 3207, 0},
+    {3210, 3212, 0},
+    {3228, 3233, 0},  // the zoom programs
+    {3301, 3303, 0},  // Preferences
+    {3305, 3312, 0},
+    // Help menu.
+    {1111, 1113, 0},
+    // Pop-up menus: the General MIDI programs, the track quantize values.
+    {101, 228, 0},
+    {4000, 4000, 0},
+    {4004, 4004, 0},
+    {4006, 4006, 0},
+    {4008, 4008, 0},
+    {4012, 4012, 0},
+    {4016, 4016, 0},
+    {4024, 4024, 0},
+    {4032, 4032, 0},
+    {4048, 4048, 0},
+};
+
+const CommandRange* rangeOf(int command) {
+  for (const CommandRange& r : TABLE)
+    if (command >= r.first && command <= r.last) return &r;
+  return nullptr;
+}
+
+// The registered handlers: a span per module, in the order they were registered.
+constexpr int MAX_MODULES = 32;
+std::array<std::span<const CommandHandlerEntry>, MAX_MODULES> modules;
+int moduleCount = 0;
+bool installed = false;
+
+const CommandHandlerEntry* registeredEntry(int command) {
+  for (int m = 0; m < moduleCount; ++m)
+    for (const CommandHandlerEntry& e : modules[m])
+      if (command >= e.first && command <= e.last) return &e;
+  return nullptr;
+}
+
+const CommandHandlerEntry* handlerOf(int command) {
+  if (!installed) {
+    installed = true;
+    installCommandHandlers();
+  }
+  return registeredEntry(command);
+}
+
+// An entry can be taken when it has a handler and every command it names is in the table and
+// has no handler yet, neither registered nor among the entries taken before it.
+bool entryKnown(const CommandHandlerEntry& e, std::span<const CommandHandlerEntry> before) {
+  if (e.handler == nullptr || e.first > e.last) return false;
+  for (int c = e.first; c <= e.last; ++c) {
+    if (rangeOf(c) == nullptr || registeredEntry(c) != nullptr) return false;
+    for (const CommandHandlerEntry& b : before)
+      if (c >= b.first && c <= b.last) return false;
+  }
+  return true;
 }
 
 bool viewHandles(const UpperView& view, int command) { return view.handlesCommand && view.handlesCommand(command); }
 
-// The Preferences toggles and where each setting lives.
-struct Toggle {
-  int command;
-  bool (*get)();
-  void (*set)(bool);
-};
-
-template <std::uint8_t EngineState::*Field>
-bool engineFlag() {
-  return sharedLoad(&(engineState().*Field)) != 0;
-}
-template <std::uint8_t EngineState::*Field>
-void setEngineFlag(bool on) {
-  sharedStore(&(engineState().*Field), static_cast<std::uint8_t>(on ? 1 : 0));
-}
-template <bool Preferences::*Field>
-bool preference() {
-  return preferences().*Field;
-}
-template <bool Preferences::*Field>
-void setPreference(bool on) {
-  preferences().*Field = on;
-}
-
-const Toggle toggles[] = {
-    {3301, engineFlag<&EngineState::clickOn>, setEngineFlag<&EngineState::clickOn>},
-    {3302, engineFlag<&EngineState::clickPlaying>, setEngineFlag<&EngineState::clickPlaying>},
-    {3303, engineFlag<&EngineState::clockOut>, setEngineFlag<&EngineState::clockOut>},
-    {3305, preference<&Preferences::resetOnStop>, setPreference<&Preferences::resetOnStop>},
-    {3306, preference<&Preferences::actualPosition>, setPreference<&Preferences::actualPosition>},
-    {3307, preference<&Preferences::countIn2Bars>, setPreference<&Preferences::countIn2Bars>},
-    {3308, preference<&Preferences::chaseEvents>, setPreference<&Preferences::chaseEvents>},
-    {3309, preference<&Preferences::simpleBarDisplay>, setPreference<&Preferences::simpleBarDisplay>},
-    {3310, preference<&Preferences::showRealTimeClock>, setPreference<&Preferences::showRealTimeClock>},
-    {3311, preference<&Preferences::allowDoubleClicks>, setPreference<&Preferences::allowDoubleClicks>},
-    {3312, rememberPaths, setRememberPaths},
-};
-
-// The QUANT_MENU commands: 4000 + the quantize value.
-bool isQuantizeMenuCommand(int command) {
-  for (int value : QUANTIZE_VALUES)
-    if (command == QUANT_MENU_COMMAND_BASE + value) return true;
-  return false;
-}
-
-const Toggle* toggleOf(int command) {
-  for (const Toggle& t : toggles)
-    if (t.command == command) return &t;
-  return nullptr;
-}
+bool isViewButton(int command) { return command >= CMD_GRID && command <= CMD_MIXER; }
 
 }  // namespace
 
-bool commandBuilt(int command) {
-  return command == CMD_QUIT || command == CMD_ABOUT || command == CMD_DEFAULT_WINDOW ||
-         (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) ||
-         toggleOf(command) != nullptr || pushButtonCommandBuilt(viewButtonOf(command)) ||
-         viewHandles(editorView(), command) || viewHandles(mixerView(), command) ||
-         isQuantizeMenuCommand(command);
+bool commandGuards(int command, std::uint8_t& guards) {
+  const CommandRange* r = rangeOf(command);
+  if (r == nullptr) return false;
+  guards = r->guards;
+  return true;
 }
 
-int dispatchCommand(CommandTarget& target, int command) {
-  WindowHost& host = target.host();
-  if (command == CMD_QUIT) {
-    target.sendClose();
-    return 1;
-  }
-  if (command == CMD_ABOUT) {
-    showAboutBox(host);
-    return 1;
-  }
-  if (command == CMD_DEFAULT_WINDOW) {
-    applyDefaultWindowSize(host);
-    return 1;
-  }
-  if (command >= ZOOM_COMMAND_FIRST && command < ZOOM_COMMAND_FIRST + ZOOM_PROGRAMS) {
-    // A row different from the current one rebuilds the layout and applies the default window
-    // size; the active row does nothing.
-    changeZoomProgram(host, command - ZOOM_COMMAND_FIRST);
-    return 1;
-  }
-  if (pushButtonCommand(viewButtonOf(command))) return 1;
-  // The shown view's own commands come before the table.
-  if (const UpperView* view = shownUpperView())
-    if (view->command && view->command(command)) return 1;
-  if (isQuantizeMenuCommand(command)) {
-    quantizeMenuCommand(command);
-    return 1;
-  }
-  if (const Toggle* t = toggleOf(command)) {
-    const bool on = !host.menuItemChecked(command);
-    host.checkMenuItem(command, on);
-    t->set(on);
-    // The bar display and the clock field show on the whole window; the clock also moves
-    // "Undo" and shows field 6, so the layout is built again.
-    if (command == 3310) {
-      destroyPushButtons();
-      buildMainTree();
-      createPushButtons();
-    }
-    if (command == 3309) updatePositionHeader();
-    if (command == 3309 || command == 3310) host.invalidateAll();
-    return 1;
+int commandCount() {
+  int n = 0;
+  for (const CommandRange& r : TABLE) n += r.last - r.first + 1;
+  return n;
+}
+
+int commandAt(int index) {
+  for (const CommandRange& r : TABLE) {
+    const int size = r.last - r.first + 1;
+    if (index < size) return r.first + index;
+    index -= size;
   }
   return 0;
 }
 
-void checkPreferenceMarks(WindowHost& host) {
-  for (int command : {3309, 3302, 3301, 3303, 3306, 3307, 3308, 3305, 3310, 3311, 3312})
-    host.checkMenuItem(command, toggleOf(command)->get());
+void clearCommandHandlers(bool reinstall) {
+  moduleCount = 0;
+  installed = !reinstall;
+}
+
+bool registerCommandHandlers(std::span<const CommandHandlerEntry> entries) {
+  if (moduleCount == MAX_MODULES) return false;
+  bool allTaken = true;
+  // Entries that clash are left out of a copy-free span by splitting it around them.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= entries.size(); ++i) {
+    if (i < entries.size() && entryKnown(entries[i], entries.subspan(start, i - start))) continue;
+    if (i > start && moduleCount < MAX_MODULES) modules[moduleCount++] = entries.subspan(start, i - start);
+    if (i < entries.size()) allTaken = false;
+    start = i + 1;
+  }
+  return allTaken;
+}
+
+bool commandBuilt(int command) {
+  if (viewHandles(editorView(), command) || viewHandles(mixerView(), command)) return true;
+  const CommandHandlerEntry* e = handlerOf(command);
+  return e != nullptr && (e->built == nullptr || e->built(command));
+}
+
+int dispatchCommand(CommandTarget& target, int command) {
+  if (!isViewButton(command))
+    if (const UpperView* view = shownUpperView())
+      if (view->command && view->command(command)) return 1;
+  const CommandHandlerEntry* e = handlerOf(command);
+  if (e == nullptr || (e->built != nullptr && !e->built(command))) return 0;
+  std::uint8_t guards = 0;
+  commandGuards(command, guards);
+  EngineState& s = engineState();
+  if ((guards & GUARD_RECORDING) != 0 && sharedLoad(&s.recording) != 0) {
+    messageBox("Can't do this while recording!", BoxIcon::Stop, BoxButtons::Ok);
+    return 1;
+  }
+  if ((guards & GUARD_THRU) != 0) requestThruNotesOff();
+  e->handler(target, command);
+  return 1;
 }

@@ -22,6 +22,7 @@
 #include "resources/menus.h"
 #include "resources/virtual_keys.h"
 #include "shell/about_box.h"
+#include "shell/menu_commands.h"
 #include "shell/program_state.h"
 #include "shell/settings_apply.h"
 #include "views/field_drawing.h"
@@ -88,6 +89,8 @@ class HandlerDrawing {
 WindowHost& ShellWindow::host() { return *window_; }
 
 void ShellWindow::sendClose() { window_->close(); }
+
+void ShellWindow::recentFilesChanged() { window_->recentFilesChanged(); }
 
 bool ShellWindow::startMainTimer() {
   while (!window_->setTimer(MAIN_TIMER_ID, MAIN_TIMER_MS))

@@ -46,6 +46,7 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   // CommandTarget.
   WindowHost& host() override;
   void sendClose() override;
+  void recentFilesChanged() override;
 
  private:
   void chooseInitialSong();

@@ -27,6 +27,7 @@ void RequestServer::run() {
       if (sharedLoad(&s.recordingActive) != 0) ++notesOffWhileRecording_;
       ++notesOffServed_;
     }
+    if (sharedLoad(&s.reqThruNotesOff, std::memory_order_acquire)) ++thruNotesOffServed_;
     for (std::uint8_t* r : requests)
       if (sharedLoad(r, std::memory_order_acquire)) sharedStore(r, std::uint8_t{0}, std::memory_order_release);
     sharedStore(&s.timerBusy, std::int16_t{0}, std::memory_order_release);

@@ -29,6 +29,8 @@ class RequestServer {
   int notesOffWhileRunning() const { return notesOffWhileRunning_.load(); }
   // ... and while recordingActive was on.
   int notesOffWhileRecording() const { return notesOffWhileRecording_.load(); }
+  // Requests for the MIDI thru notes off.
+  int thruNotesOffServed() const { return thruNotesOffServed_.load(); }
 
  private:
   void run();
@@ -36,6 +38,7 @@ class RequestServer {
   std::atomic<int> notesOffServed_{0};
   std::atomic<int> notesOffWhileRunning_{0};
   std::atomic<int> notesOffWhileRecording_{0};
+  std::atomic<int> thruNotesOffServed_{0};
   std::thread thread_;
 };
 

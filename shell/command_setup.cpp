@@ -1,0 +1,7 @@
+#include "shell/commands.h"
+#include "shell/menu_commands.h"
+
+// One line per module: registerCommandHandlers(yourCommands()); see shell/commands.h.
+void installCommandHandlers() {
+  registerCommandHandlers(menuCommands());
+}
