@@ -6,6 +6,7 @@ The values checked are the ones the annotated fixtures (tests/files/fixtures/*.h
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -215,4 +216,11 @@ class Errors(unittest.TestCase):
 
 if __name__ == "__main__":
     VLMTOOL, FIXTURES = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # The fixtures are read from a short directory: these tests are about the files' contents,
+    # whatever the depth of the build folder.
+    short = tempfile.mkdtemp(prefix="vlmfx")
+    FIXTURES = shutil.copytree(FIXTURES, os.path.join(short, "f"))
+    try:
+        unittest.main(argv=sys.argv[:1], verbosity=2)
+    finally:
+        shutil.rmtree(short, ignore_errors=True)

@@ -489,4 +489,11 @@ ls -a
 
 if __name__ == "__main__":
     VLMTOOL, FIXTURES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+    # The fixtures are read from a short directory: these tests are about the files' contents,
+    # whatever the depth of the build folder.
+    short = tempfile.mkdtemp(prefix="vlmfx")
+    FIXTURES = shutil.copytree(FIXTURES, os.path.join(short, "f"))
+    try:
+        unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+    finally:
+        shutil.rmtree(short, ignore_errors=True)
