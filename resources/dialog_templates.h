@@ -16,6 +16,7 @@ enum class ControlKind : std::uint8_t {
   CentredText,  // static text, centred
   RightText,    // static text, right-aligned
   Edit,
+  MultiLineEdit,
   CheckBox,
   RadioButton,
   GroupBox,
@@ -51,3 +52,15 @@ constexpr std::uint16_t ABOUT_FREE_EVENTS = 7777;
 
 // The edit control of "EditTextBox", where track, pattern and entry names are typed.
 constexpr std::uint16_t EDIT_TEXT_ITEM = 18;
+
+// MIDI / Memory Setup's controls.
+constexpr std::uint16_t MIDI_SETUP_PORT_A = 101;
+constexpr std::uint16_t MIDI_SETUP_PORT_B = 102;
+constexpr std::uint16_t MIDI_SETUP_INPUT = 103;
+constexpr std::uint16_t MIDI_SETUP_GM_A = 110;
+constexpr std::uint16_t MIDI_SETUP_GM_B = 111;
+constexpr std::uint16_t MIDI_SETUP_MEMORY = 55;
+constexpr std::uint16_t MIDI_SETUP_TIMER = 57;
+
+// The note pad's multi-line edit control.
+constexpr std::uint16_t NOTE_PAD_TEXT_ITEM = 18;

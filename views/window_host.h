@@ -71,6 +71,13 @@ class DialogWindow {
   virtual void postCommand(int id) = 0;
   // Limits an edit control to maxChars characters, selects all its text and gives it the focus.
   virtual void editItem(int /*id*/, int /*maxChars*/) {}
+  // List and combo boxes: strings appended in order, entries counted from 0. A combo box has one
+  // chosen entry (-1: none); a list box of multiple selection marks each entry on its own.
+  virtual void addItemString(int /*id*/, std::string_view /*text*/) {}
+  virtual void setCurrentSelection(int /*id*/, int /*index*/) {}
+  virtual int currentSelection(int /*id*/) { return -1; }
+  virtual void setItemSelected(int /*id*/, int /*index*/, bool /*selected*/) {}
+  virtual bool itemSelected(int /*id*/, int /*index*/) { return false; }
   virtual void end(int result) = 0;
   virtual DrawPoint cursorPos() = 0;  // client coordinates
   // Drawing outside a paint (a value field stepped by the timer); null when impossible.

@@ -12,8 +12,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <vector>
@@ -102,6 +105,12 @@ void QtDialog::build(const DialogTemplate& t) {
       case ControlKind::Edit:
         w = new QLineEdit(qs(c.text), this);
         break;
+      case ControlKind::MultiLineEdit: {
+        auto* e = new QPlainTextEdit(qs(c.text), this);
+        e->setTabChangesFocus(true);
+        w = e;
+        break;
+      }
       case ControlKind::CheckBox: {
         auto* b = new QCheckBox(qs(c.text), this);
         connect(b, &QCheckBox::clicked, this, [this, id] { procedure_.onCommand(*this, id); });
@@ -169,6 +178,7 @@ void QtDialog::setItemText(int id, std::string_view text) {
   else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
   else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
   else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(q);
 }
 
 std::string QtDialog::itemText(int id) {
@@ -177,6 +187,7 @@ std::string QtDialog::itemText(int id) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().toStdString();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().toStdString();
   return {};
 }
 
@@ -185,7 +196,53 @@ void QtDialog::editItem(int id, int maxChars) {
     e->setMaxLength(maxChars);
     e->selectAll();
     e->setFocus();
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(control(id))) {
+    // A multi-line edit has no length limit of its own: what goes beyond is cut as it is typed.
+    QObject::disconnect(p, &QPlainTextEdit::textChanged, this, nullptr);
+    const auto limit = [p, maxChars] {
+      const QString text = p->toPlainText();
+      if (text.size() <= maxChars) return;
+      const QSignalBlocker quiet(p);
+      p->setPlainText(text.left(maxChars));
+      p->moveCursor(QTextCursor::End);
+    };
+    limit();
+    connect(p, &QPlainTextEdit::textChanged, this, limit);
+    p->selectAll();
+    p->setFocus();
   }
+}
+
+void QtDialog::addItemString(int id, std::string_view text) {
+  const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QWidget* w = control(id);
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    const QSignalBlocker quiet(c);
+    c->addItem(q);
+    c->setCurrentIndex(-1);
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    l->addItem(q);
+  }
+}
+
+void QtDialog::setCurrentSelection(int id, int index) {
+  if (auto* c = qobject_cast<QComboBox*>(control(id))) c->setCurrentIndex(index < c->count() ? index : -1);
+}
+
+int QtDialog::currentSelection(int id) {
+  if (auto* c = qobject_cast<QComboBox*>(control(id))) return c->currentIndex();
+  return -1;
+}
+
+void QtDialog::setItemSelected(int id, int index, bool selected) {
+  if (auto* l = qobject_cast<QListWidget*>(control(id)))
+    if (QListWidgetItem* item = l->item(index)) item->setSelected(selected);
+}
+
+bool QtDialog::itemSelected(int id, int index) {
+  if (auto* l = qobject_cast<QListWidget*>(control(id)))
+    if (QListWidgetItem* item = l->item(index)) return item->isSelected();
+  return false;
 }
 
 void QtDialog::checkItem(int id, bool on) {

@@ -31,6 +31,11 @@ class QtDialog : public QDialog, public DialogWindow {
   void killTimer(int id) override;
   void postCommand(int id) override;
   void editItem(int id, int maxChars) override;
+  void addItemString(int id, std::string_view text) override;
+  void setCurrentSelection(int id, int index) override;
+  int currentSelection(int id) override;
+  void setItemSelected(int id, int index, bool selected) override;
+  bool itemSelected(int id, int index) override;
   void end(int result) override;
   DrawPoint cursorPos() override;
   DrawContext* beginDrawing() override;

@@ -1,0 +1,270 @@
+// The settings dialogs in the running program on the Qt backend: opened by their keys, their
+// real controls changed as a user changes them, OK and CANCEL clicked; on the virtual devices
+// and on a JACK server of the test's own.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "dialogs/midi_setup.h"
+#include "engine/devices.h"
+#include "files/settings_file.h"
+#include "model/engine_requests.h"
+#include "model/song_settings.h"
+#include "shell/device_entries.h"
+#include "tests/platform/jack_server.h"
+#include "tests/shell/shell_gui_fixture.h"
+
+namespace {
+
+// A JACK client with two MIDI inputs, registered in the order given: the note-ons each received.
+class TwoPortReceiver {
+ public:
+  TwoPortReceiver(const JackServer& server, const char* first, const char* second)
+      : client_(server.openClient("vlm_setup_receiver")) {
+    if (client_ == nullptr) return;
+    ports_[0] = jack_port_register(client_, first, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    ports_[1] = jack_port_register(client_, second, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, process, this);
+    ready_ = ports_[0] != nullptr && ports_[1] != nullptr && jack_activate(client_) == 0;
+  }
+  ~TwoPortReceiver() {
+    if (client_ != nullptr) jack_client_close(client_);
+  }
+  bool ready() const { return ready_; }
+  // The last note-on's key on port `i` (registration order), -1 before any; and how many came.
+  int lastNote(int i) const { return last_[i].load(); }
+  int count(int i) const { return count_[i].load(); }
+
+ private:
+  static int process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<TwoPortReceiver*>(arg);
+    for (int p = 0; p < 2; ++p) {
+      void* buffer = jack_port_get_buffer(self->ports_[p], frames);
+      const std::uint32_t n = jack_midi_get_event_count(buffer);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        jack_midi_event_t e;
+        if (jack_midi_event_get(&e, buffer, i) != 0 || e.size < 3) continue;
+        if ((e.buffer[0] & 0xF0) == 0x90 && e.buffer[2] != 0) {
+          self->last_[p].store(e.buffer[1]);
+          self->count_[p].fetch_add(1);
+        }
+      }
+    }
+    return 0;
+  }
+  jack_client_t* client_;
+  jack_port_t* ports_[2] = {nullptr, nullptr};
+  std::atomic<int> last_[2] = {-1, -1};
+  std::atomic<int> count_[2] = {0, 0};
+  bool ready_ = false;
+};
+
+class SetupDialogsGui : public ShellGui {
+ protected:
+  // Settings with port A on the first virtual output, port B on the second, the input on the
+  // first virtual input.
+  void writeLoopbackSettings() {
+    SettingsImage stored;
+    stored.deviceA = 1;
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 1");
+    stored.deviceB = 2;
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_B], "Loopback Out 2");
+    stored.deviceIn = 1;
+    std::strcpy(stored.deviceNames[SETTINGS_DEVICE_IN], "Loopback In 1");
+    for (int ch = 0; ch < 16; ++ch) stored.gmFlags[0][ch] = ch == 9 ? 0 : 1;
+    stored.memBlocksWanted = 2;
+    stored.timerInterval = 6;
+    ASSERT_TRUE(writeSettingsFile((dir + "/VELMORA.SET").c_str(), stored));
+  }
+  // Sends the key to the main window from outside the step, since the dialog it opens runs a
+  // loop of its own.
+  void pressLater(int key, Qt::KeyboardModifiers mods) {
+    step([this, key, mods] {
+      QTimer::singleShot(0, window, [this, key, mods] { pressKey(key, mods); });
+      return true;
+    });
+  }
+  // Waits for the dialog of that caption, then runs `use` on it.
+  void inDialog(const char* caption, std::function<void(QtDialog&)> use) {
+    step([caption, use] {
+      auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog->windowTitle() != QString::fromUtf8(caption)) return false;
+      use(*dialog);
+      return true;
+    });
+    step([] { return QApplication::activeModalWidget() == nullptr; });
+  }
+  static QComboBox* combo(QtDialog& d, int id) { return qobject_cast<QComboBox*>(d.control(id)); }
+  static QListWidget* list(QtDialog& d, int id) { return qobject_cast<QListWidget*>(d.control(id)); }
+  static void click(QtDialog& d, int id) {
+    auto* b = qobject_cast<QPushButton*>(d.control(id));
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  }
+  static QStringList entries(QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+  }
+  void screenshot(QtDialog& d, const char* name) {
+    EXPECT_TRUE(d.grab().save(QString::fromUtf8(VLM_SCREENSHOT_DIR) + "/" + name));
+  }
+  void endProgram() {
+    step([this] {
+      windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
+      return true;
+    });
+    closeWindow();
+  }
+};
+
+TEST_F(SetupDialogsGui, MidiSetupFromItsKeyReopensTheChosenVirtualDevicesAndCancelKeepsThem) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  pressLater(Qt::Key_S, Qt::ShiftModifier);
+  inDialog("MIDI / Memory Setup", [&](QtDialog& d) {
+    QComboBox* portA = combo(d, MIDI_SETUP_PORT_A);
+    QComboBox* portB = combo(d, MIDI_SETUP_PORT_B);
+    QComboBox* input = combo(d, MIDI_SETUP_INPUT);
+    QListWidget* gmA = list(d, MIDI_SETUP_GM_A);
+    ASSERT_TRUE(portA && portB && input && gmA);
+    EXPECT_EQ(entries(portA), (QStringList{"No device", "Loopback Out 1", "Loopback Out 2"}));
+    EXPECT_EQ(portA->currentIndex(), 1);
+    EXPECT_EQ(portB->currentIndex(), 2);
+    EXPECT_EQ(entries(input), (QStringList{"No device", "Loopback In 1"}));
+    EXPECT_EQ(input->currentIndex(), 1);
+    ASSERT_EQ(gmA->count(), 16);
+    EXPECT_EQ(gmA->item(9)->text(), "MIDI Channel 10");
+    EXPECT_FALSE(gmA->item(9)->isSelected());
+    EXPECT_TRUE(gmA->item(0)->isSelected());
+    screenshot(d, "midi_setup_dialog.png");
+    portA->setCurrentIndex(2);
+    portB->setCurrentIndex(0);
+    gmA->item(0)->setSelected(false);
+    gmA->item(9)->setSelected(true);
+    click(d, DIALOG_OK);
+  });
+  step([&] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.deviceA, 2);
+    EXPECT_EQ(+s.deviceB, 0);
+    EXPECT_EQ(+s.hMidiOutB, 0) << "No device closes port B";
+    EXPECT_EQ(generalMidiFlags[0][0], 0);
+    EXPECT_EQ(generalMidiFlags[0][9], 1);
+    // The next note of port A reaches Loopback Out 2.
+    clearLoopbackSent();
+    requestSingleMessage(0x90, 64, 90, 0);
+    advanceLoopbackClock(30);
+    EXPECT_TRUE(loopbackSent(0).empty());
+    const std::vector<LoopbackMessage> got = loopbackSent(1);
+    EXPECT_FALSE(got.empty());
+    if (!got.empty()) EXPECT_EQ(got.front().shortMessage, 0x90u | 64 << 8 | 90 << 16);
+    return true;
+  });
+  pressLater(Qt::Key_S, Qt::ShiftModifier);
+  inDialog("MIDI / Memory Setup", [&](QtDialog& d) {
+    EXPECT_EQ(combo(d, MIDI_SETUP_PORT_A)->currentIndex(), 2) << "the dialog shows the choice";
+    EXPECT_FALSE(list(d, MIDI_SETUP_GM_A)->item(0)->isSelected());
+    combo(d, MIDI_SETUP_PORT_A)->setCurrentIndex(0);
+    combo(d, MIDI_SETUP_INPUT)->setCurrentIndex(0);
+    list(d, MIDI_SETUP_GM_A)->item(5)->setSelected(false);
+    click(d, DIALOG_CANCEL);
+  });
+  step([&] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.deviceA, 2);
+    EXPECT_NE(+s.hMidiOutA, 0);
+    EXPECT_EQ(+s.deviceIn, 1);
+    EXPECT_NE(+s.hMidiIn, 0);
+    EXPECT_EQ(generalMidiFlags[0][5], 1);
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  // The close remembers the choice by name.
+  SettingsImage after;
+  ASSERT_TRUE(readSettingsFile((dir + "/VELMORA.SET").c_str(), after));
+  EXPECT_EQ(after.deviceA, 2);
+  EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 2");
+  EXPECT_EQ(after.gmFlags[0][0], 0);
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoundByNameAfterARestart) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+  JackServer server(48000, 256);
+  ASSERT_TRUE(server.running());
+  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+  const std::string two = "JACK: vlm_setup_receiver:two";
+  SettingsImage nothingChosen;
+  nothingChosen.deviceA = nothingChosen.deviceB = nothingChosen.deviceIn = 0;
+  ASSERT_TRUE(writeSettingsFile((dir + "/VELMORA.SET").c_str(), nothingChosen));
+  // Waits (on the real clock) until port `i` of `r` received note `key`.
+  const auto noteArrives = [this](TwoPortReceiver& r, int i, int key) {
+    step([key] {
+      requestSingleMessage(0x90, static_cast<std::uint8_t>(key), 100, 0);
+      return true;
+    });
+    const auto until = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now() +
+                                                                              std::chrono::seconds(5));
+    step([&r, i, key, until] {
+      if (r.lastNote(i) == key) return true;
+      if (std::chrono::steady_clock::now() < *until) return false;
+      ADD_FAILURE() << "note " << key << " did not reach port " << i;
+      return true;
+    });
+  };
+
+  std::int16_t chosenEntry = 0;
+  {
+    TwoPortReceiver receiver(server, "one", "two");
+    ASSERT_TRUE(receiver.ready());
+    passAboutBox();
+    pressLater(Qt::Key_S, Qt::ShiftModifier);
+    inDialog("MIDI / Memory Setup", [&](QtDialog& d) {
+      QComboBox* portA = combo(d, MIDI_SETUP_PORT_A);
+      const int entry = portA->findText(QString::fromStdString(two));
+      ASSERT_GT(entry, 0) << "the receiver's port is listed";
+      portA->setCurrentIndex(entry);
+      chosenEntry = static_cast<std::int16_t>(entry);
+      click(d, DIALOG_OK);
+    });
+    noteArrives(receiver, 1, 61);
+    step([&] {
+      EXPECT_EQ(receiver.count(0), 0) << "nothing on the port not chosen";
+      return true;
+    });
+    endProgram();
+    EXPECT_EQ(run(), 0);
+  }
+
+  // The next day the receiver's ports come up the other way round: the name finds "two" at its
+  // new place in the list.
+  resetWindowingState();
+  TwoPortReceiver receiver(server, "two", "one");
+  ASSERT_TRUE(receiver.ready());
+  const std::vector<std::string> today = deviceEntryNames(DeviceDirection::Output);
+  ASSERT_NE(entryNamed(today, two), chosenEntry) << "the ports' order changed";
+  passAboutBox();
+  noteArrives(receiver, 0, 62);
+  step([&] {
+    EXPECT_EQ(+engineState().deviceA, entryNamed(today, two));
+    EXPECT_EQ(receiver.count(1), 0) << "nothing on \"one\", which now stands where \"two\" stood";
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  unsetenv("JACK_DEFAULT_SERVER");
+}
+
+}  // namespace
