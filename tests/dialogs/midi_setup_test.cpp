@@ -14,47 +14,30 @@
 #include "model/time_base.h"
 #include "model/song_settings.h"
 #include "shell/engine_link.h"
-#include "tests/dialogs/controls_dialog.h"
-#include "tests/engine/playback_fixture.h"
-#include "tests/support/scripted_windowing.h"
+#include "tests/dialogs/dialog_fixture.h"
 #include "views/panel_field.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class MidiSetupTest : public PlaybackFixture {
+class MidiSetupTest : public DialogFixture {
  protected:
   void SetUp() override {
-    PlaybackFixture::SetUp();
+    DialogFixture::SetUp();
     for (int ch = 0; ch < 16; ++ch) {
       generalMidiFlags[0][ch] = ch == 9 ? 0 : 1;
       generalMidiFlags[1][ch] = 0;
     }
-    songSettings().mouseIncButton = 1;
-    songSettings().mouseDecButton = 2;
     dialog.addValueItem(MIDI_SETUP_MEMORY);
     dialog.addValueItem(MIDI_SETUP_TIMER);
-    host.now = 1000;
   }
 
   void open() {
     procedure.onInit(dialog);
     ASSERT_TRUE(dialog.timerRunning);
   }
-  // Holds the left (code 1) or right (2) button over a value item for `steps` ticks of the
-  // dialog's timer, each one past the repeat gate.
-  void hold(int item, int code, int steps) {
-    dialog.cursor = dialog.centreOf(item);
-    procedure.onMouse(dialog, code == 1 ? MouseMessage::LeftDown : MouseMessage::RightDown, 0, 0);
-    for (int i = 0; i < steps; ++i) {
-      host.now += 200;
-      procedure.onTimer(dialog, DIALOG_TIMER_ID);
-    }
-    procedure.onMouse(dialog, code == 1 ? MouseMessage::LeftUp : MouseMessage::RightUp, 0, 0);
-    host.now += 200;
-    procedure.onTimer(dialog, DIALOG_TIMER_ID);  // the hold ends
-  }
+  void hold(int item, int code, int steps) { DialogFixture::hold(procedure, dialog, item, code, steps); }
   // The engine sends one note on `port` at its next housekeeping; what each device received.
   std::vector<std::vector<Bytes>> nextNoteOn(int port) {
     clearSent();
@@ -70,8 +53,6 @@ class MidiSetupTest : public PlaybackFixture {
     return got;
   }
 
-  ScriptedWindowing windowing;
-  FakeHost host;
   ControlsDialog dialog;
   MidiSetupDialog procedure{host};
 };
@@ -103,10 +84,8 @@ TEST_F(MidiSetupTest, OpensWithTheEngineDeviceListsTheChoicesAndTheGeneralMidiCh
   EXPECT_EQ(procedure.memoryValue(), 2);
   EXPECT_EQ(procedure.timerValue(), 6);
   procedure.onPaint(dialog, dialog.dc);
-  const std::vector<std::string>& drawn = dialog.dc.log;
-  const auto drew = [&](const char* line) { return std::find(drawn.begin(), drawn.end(), line) != drawn.end(); };
-  EXPECT_TRUE(drew("text 108,8 ' 20.000' transparent")) << "two blocks are 20 thousand events";
-  EXPECT_TRUE(drew("text 108,28 '6' transparent")) << ::testing::PrintToString(drawn);
+  EXPECT_TRUE(drew(dialog, "text 108,8 ' 20.000' transparent")) << "two blocks are 20 thousand events";
+  EXPECT_TRUE(drew(dialog, "text 108,28 '6' transparent")) << ::testing::PrintToString(dialog.dc.log);
 }
 
 TEST_F(MidiSetupTest, OkReopensBothPortsAndTheInputOnTheChosenDevicesWithTheirBuffers) {

@@ -3,7 +3,11 @@
 // and on a JACK server of the test's own.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <QListWidget>
@@ -15,6 +19,8 @@
 #include <string>
 
 #include "dialogs/midi_setup.h"
+#include "dialogs/overall_settings.h"
+#include "dialogs/quantize_settings.h"
 #include "engine/devices.h"
 #include "files/settings_file.h"
 #include "model/engine_requests.h"
@@ -93,15 +99,16 @@ class SetupDialogsGui : public ShellGui {
       return true;
     });
   }
-  // Waits for the dialog of that caption, then runs `use` on it.
-  void inDialog(const char* caption, std::function<void(QtDialog&)> use) {
+  // Waits for the dialog of that caption, then runs `use` on it; then, unless it is to stay
+  // open, waits until it has closed.
+  void inDialog(const char* caption, std::function<void(QtDialog&)> use, bool staysOpen = false) {
     step([caption, use] {
       auto* dialog = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || dialog->windowTitle() != QString::fromUtf8(caption)) return false;
       use(*dialog);
       return true;
     });
-    step([] { return QApplication::activeModalWidget() == nullptr; });
+    if (!staysOpen) step([] { return QApplication::activeModalWidget() == nullptr; });
   }
   static QComboBox* combo(QtDialog& d, int id) { return qobject_cast<QComboBox*>(d.control(id)); }
   static QListWidget* list(QtDialog& d, int id) { return qobject_cast<QListWidget*>(d.control(id)); }
@@ -117,6 +124,23 @@ class SetupDialogsGui : public ShellGui {
   }
   void screenshot(QtDialog& d, const char* name) {
     EXPECT_TRUE(d.grab().save(QString::fromUtf8(VLM_SCREENSHOT_DIR) + "/" + name));
+  }
+  static void clickBox(QtDialog& d, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(d.control(id));
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+  }
+  // Presses the left button with the pointer over a value item; released by releaseButton.
+  static void pressOver(QtDialog& d, int id) {
+    const QPoint at = d.control(id)->geometry().center();
+    QCursor::setPos(d.mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, at, d.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&d, &press);
+  }
+  static void releaseButton(QtDialog& d, int id) {
+    const QPoint at = d.control(id)->geometry().center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, d.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&d, &release);
   }
   void endProgram() {
     step([this] {
@@ -197,6 +221,95 @@ TEST_F(SetupDialogsGui, MidiSetupFromItsKeyReopensTheChosenVirtualDevicesAndCanc
   EXPECT_EQ(after.deviceA, 2);
   EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 2");
   EXPECT_EQ(after.gmFlags[0][0], 0);
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, OverallSettingsFromItsKeyTakeTheFilterAtOnceAndTheTransposeListsOnOk) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  step([] {
+    EngineState& s = engineState();
+    s.filterNotes = 0;
+    s.remapOn = 0;
+    s.clickNote = 37;
+    for (auto& f : s.noTransposeA) f = 0;
+    return true;
+  });
+  pressLater(Qt::Key_V, Qt::NoModifier);
+  inDialog("Overall Settings", [&](QtDialog& d) {
+    auto* transposeA = list(d, OVERALL_NO_TRANSPOSE_A_ITEM);
+    ASSERT_NE(transposeA, nullptr);
+    ASSERT_EQ(transposeA->count(), 16);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(OVERALL_LEFT_INCREASES_ITEM))->isChecked());
+    clickBox(d, 620);
+    EXPECT_EQ(+engineState().filterNotes, 1) << "at once";
+    clickBox(d, OVERALL_REMAP_ON_ITEM);
+    transposeA->item(3)->setSelected(true);
+    // The click note stepped with the left button held over its field.
+    pressOver(d, OVERALL_CLICK_NOTE_ITEM);
+  }, true);
+  step([this] {
+    now += 400;  // the dialog's timer steps the held field
+    return engineState().clickNote == 38;
+  });
+  step([&] {
+    auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return false;
+    releaseButton(*d, OVERALL_CLICK_NOTE_ITEM);
+    d->grab().save(QString::fromUtf8(VLM_SCREENSHOT_DIR) + "/overall_settings_dialog.png");
+    click(*d, DIALOG_CANCEL);
+    return true;
+  });
+  step([] { return QApplication::activeModalWidget() == nullptr; });
+  step([] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.filterNotes, 1) << "CANCEL keeps the filter";
+    EXPECT_EQ(+s.remapOn, 1);
+    EXPECT_EQ(+s.noTransposeA[3], 0) << "but not the list";
+    return true;
+  });
+  pressLater(Qt::Key_V, Qt::NoModifier);
+  inDialog("Overall Settings", [&](QtDialog& d) {
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(d.control(620))->isChecked());
+    list(d, OVERALL_NO_TRANSPOSE_A_ITEM)->item(3)->setSelected(true);
+    list(d, OVERALL_NO_TRANSPOSE_B_ITEM)->item(15)->setSelected(true);
+    clickBox(d, OVERALL_RIGHT_INCREASES_ITEM);
+    click(d, DIALOG_OK);
+  });
+  step([] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.noTransposeA[3], 1);
+    EXPECT_EQ(+s.noTransposeB[15], 1);
+    EXPECT_EQ(songSettings().mouseIncButton, 2);
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, QuantizeSettingsFromItsKeySetTheMethodAtOnce) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  pressLater(Qt::Key_U, Qt::ShiftModifier);
+  inDialog("Quantize Settings", [&](QtDialog& d) {
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(QUANT_TIGHT_ITEM))->isChecked());
+    clickBox(d, QUANT_SMART_ITEM);
+    EXPECT_EQ(preferences().quantizeMode, QuantizeMode::Smart);
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(d.control(QUANT_TIGHT_ITEM))->isChecked()) << "one method at a time";
+    screenshot(d, "quantize_settings_dialog.png");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &escape);
+  });
+  step([] {
+    EXPECT_EQ(preferences().quantizeMode, QuantizeMode::Smart) << "Escape undoes nothing";
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  preferences().quantizeMode = QuantizeMode::Tight;
   ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
 }
 
