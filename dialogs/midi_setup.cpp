@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "dialogs/channel_list.h"
 #include "engine/devices.h"
@@ -27,15 +29,18 @@ MidiHeader* headerAt(FarPtr header) {
 }
 
 void fillDeviceList(DialogWindow& dialog, int id, FarPtr table, int count, int recordSize, int chosen) {
-  for (int entry = 0; entry < count; ++entry)
-    dialog.addItemString(id, deviceEntryName(table, count, recordSize, entry));
+  std::vector<std::string> names;
+  for (int entry = 0; entry < count; ++entry) names.emplace_back(deviceEntryName(table, count, recordSize, entry));
+  std::vector<const char*> texts;
+  for (const std::string& n : names) texts.push_back(n.c_str());
+  dialog.setComboItems(id, texts);
   // A remembered device that is not listed today shows no entry.
-  dialog.setCurrentSelection(id, chosen >= 0 && chosen < count ? chosen : -1);
+  dialog.selectComboItem(id, chosen >= 0 && chosen < count ? chosen : -1);
 }
 
 // The list's entry, or the choice as it was when nothing is chosen in it.
 std::int16_t chosenEntry(DialogWindow& dialog, int id, std::int16_t before) {
-  const int entry = dialog.currentSelection(id);
+  const int entry = dialog.comboSelection(id);
   return entry >= 0 ? static_cast<std::int16_t>(entry) : before;
 }
 

@@ -71,13 +71,22 @@ class DialogWindow {
   virtual void postCommand(int id) = 0;
   // Limits an edit control to maxChars characters, selects all its text and gives it the focus.
   virtual void editItem(int /*id*/, int /*maxChars*/) {}
-  // List and combo boxes: strings appended in order, entries counted from 0. A combo box has one
-  // chosen entry (-1: none); a list box of multiple selection marks each entry on its own.
-  virtual void addItemString(int /*id*/, std::string_view /*text*/) {}
-  virtual void setCurrentSelection(int /*id*/, int /*index*/) {}
-  virtual int currentSelection(int /*id*/) { return -1; }
-  virtual void setItemSelected(int /*id*/, int /*index*/, bool /*selected*/) {}
-  virtual bool itemSelected(int /*id*/, int /*index*/) { return false; }
+  // Combo boxes: the texts of the list (replacing what it held), the selection (-1: none). A
+  // selection the user makes is sent to the procedure as the combo box's command id.
+  virtual void setComboItems(int /*id*/, std::span<const char* const> /*texts*/) {}
+  virtual void selectComboItem(int /*id*/, int /*index*/) {}
+  virtual int comboSelection(int /*id*/) { return -1; }
+  // Shows or hides a control (a hidden one takes no clicks).
+  virtual void showItem(int /*id*/, bool /*shown*/) {}
+  // The dialog's title.
+  virtual void setCaption(std::string_view /*text*/) {}
+  // Gives a control the keyboard focus.
+  virtual void focusItem(int /*id*/) {}
+  // List boxes of multiple selection: strings appended in order, entries counted from 0, each
+  // selected or not on its own.
+  virtual void addListItem(int /*id*/, std::string_view /*text*/) {}
+  virtual void setListItemSelected(int /*id*/, int /*index*/, bool /*selected*/) {}
+  virtual bool listItemSelected(int /*id*/, int /*index*/) { return false; }
   virtual void end(int result) = 0;
   virtual DrawPoint cursorPos() = 0;  // client coordinates
   // Drawing outside a paint (a value field stepped by the timer); null when impossible.

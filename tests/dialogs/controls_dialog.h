@@ -25,19 +25,22 @@ class ControlsDialog : public FakeDialog {
   void checkItem(int id, bool on) override { checks[id] = on; }
   bool itemChecked(int id) override { return checks[id]; }
   void editItem(int id, int maxChars) override { editLimits[id] = maxChars; }
-  void addItemString(int id, std::string_view text) override {
-    strings[id].emplace_back(text);
-    selections[id].push_back(false);
-    current.try_emplace(id, -1);
+  void setComboItems(int id, std::span<const char* const> texts) override {
+    strings[id].assign(texts.begin(), texts.end());
+    current[id] = -1;
   }
-  void setCurrentSelection(int id, int index) override {
+  void selectComboItem(int id, int index) override {
     current[id] = index >= 0 && index < static_cast<int>(strings[id].size()) ? index : -1;
   }
-  int currentSelection(int id) override { return current.count(id) ? current[id] : -1; }
-  void setItemSelected(int id, int index, bool on) override {
+  int comboSelection(int id) override { return current.count(id) ? current[id] : -1; }
+  void addListItem(int id, std::string_view text) override {
+    strings[id].emplace_back(text);
+    selections[id].push_back(false);
+  }
+  void setListItemSelected(int id, int index, bool on) override {
     if (index >= 0 && index < static_cast<int>(selections[id].size())) selections[id][index] = on;
   }
-  bool itemSelected(int id, int index) override {
+  bool listItemSelected(int id, int index) override {
     return index >= 0 && index < static_cast<int>(selections[id].size()) && selections[id][index];
   }
   void end(int r) override {

@@ -142,9 +142,12 @@ void QtDialog::build(const DialogTemplate& t) {
         w = l;
         break;
       }
-      case ControlKind::ComboBox:
-        w = new QComboBox(this);
+      case ControlKind::ComboBox: {
+        auto* c = new QComboBox(this);
+        connect(c, &QComboBox::activated, this, [this, id] { procedure_.onCommand(*this, id); });
+        w = c;
         break;
+      }
       case ControlKind::ValueFrame: {
         auto* f = new QFrame(this);
         f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -213,33 +216,50 @@ void QtDialog::editItem(int id, int maxChars) {
   }
 }
 
-void QtDialog::addItemString(int id, std::string_view text) {
-  const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  QWidget* w = control(id);
-  if (auto* c = qobject_cast<QComboBox*>(w)) {
-    const QSignalBlocker quiet(c);
-    c->addItem(q);
-    c->setCurrentIndex(-1);
-  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-    l->addItem(q);
-  }
+void QtDialog::setComboItems(int id, std::span<const char* const> texts) {
+  auto* c = qobject_cast<QComboBox*>(control(id));
+  if (c == nullptr) return;
+  const QSignalBlocker quiet(c);
+  c->clear();
+  for (const char* t : texts) c->addItem(qs(t));
+  c->setCurrentIndex(-1);
 }
 
-void QtDialog::setCurrentSelection(int id, int index) {
-  if (auto* c = qobject_cast<QComboBox*>(control(id))) c->setCurrentIndex(index < c->count() ? index : -1);
+void QtDialog::selectComboItem(int id, int index) {
+  auto* c = qobject_cast<QComboBox*>(control(id));
+  if (c == nullptr) return;
+  const QSignalBlocker quiet(c);
+  c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
-int QtDialog::currentSelection(int id) {
-  if (auto* c = qobject_cast<QComboBox*>(control(id))) return c->currentIndex();
-  return -1;
+int QtDialog::comboSelection(int id) {
+  auto* c = qobject_cast<QComboBox*>(control(id));
+  return c == nullptr ? -1 : c->currentIndex();
 }
 
-void QtDialog::setItemSelected(int id, int index, bool selected) {
+void QtDialog::showItem(int id, bool shown) {
+  if (QWidget* w = control(id)) w->setVisible(shown);
+}
+
+void QtDialog::setCaption(std::string_view text) {
+  setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtDialog::focusItem(int id) {
+  if (QWidget* w = control(id)) w->setFocus();
+}
+
+void QtDialog::addListItem(int id, std::string_view text) {
+  if (auto* l = qobject_cast<QListWidget*>(control(id)))
+    l->addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtDialog::setListItemSelected(int id, int index, bool selected) {
   if (auto* l = qobject_cast<QListWidget*>(control(id)))
     if (QListWidgetItem* item = l->item(index)) item->setSelected(selected);
 }
 
-bool QtDialog::itemSelected(int id, int index) {
+bool QtDialog::listItemSelected(int id, int index) {
   if (auto* l = qobject_cast<QListWidget*>(control(id)))
     if (QListWidgetItem* item = l->item(index)) return item->isSelected();
   return false;
