@@ -20,6 +20,7 @@
 #include "platform/windowing/message_box.h"
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
+#include "processing/internal_recording.h"
 #include "processing/track_undo.h"
 
 char filePath[FILE_PATH_CHARS];
@@ -585,9 +586,8 @@ void clearSong() {
   s.songMode = 0;
   s.cycle = 0;
   s.punch = 0;
-  // 6: internal recording off; switching it off through its dialog's operation, which also
-  // gives MIDI thru, "&Reset On Stop" and the click their saved values back, replaces this.
-  sharedStore(&s.internalRecPort, std::uint8_t{0});
+  // 6: internal recording off, MIDI thru, "&Reset On Stop" and the click back as they were.
+  setInternalRecording(false);
   // 7: the take pattern keeps its takes.
   for (int p = 0; p < STORED_PATTERNS; ++p)
     for (int t = 0; t < TRACKS_PER_PATTERN; ++t)

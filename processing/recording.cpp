@@ -10,6 +10,7 @@
 #include "model/song_settings.h"
 #include "model/song_structure.h"
 #include "model/time_base.h"
+#include "processing/internal_recording.h"
 #include "model/transport.h"
 #include "platform/windowing/message_box.h"
 #include "processing/track_undo.h"
@@ -109,7 +110,7 @@ int startRecording(int mode) {
         "want?\nNO will turn it off!",
         BoxIcon::Question, BoxButtons::YesNo);
     if (answer == BoxAnswer::No) {
-      sharedStore(&s.internalRecPort, std::uint8_t{0});
+      setInternalRecording(false);
     } else {
       s.midiThru = 0;
       preferences().resetOnStop = false;

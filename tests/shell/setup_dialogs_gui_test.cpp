@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -18,13 +19,16 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/internal_recording_dialog.h"
 #include "dialogs/midi_setup.h"
+#include "dialogs/note_pad.h"
 #include "dialogs/overall_settings.h"
 #include "dialogs/quantize_settings.h"
 #include "engine/devices.h"
 #include "files/settings_file.h"
 #include "model/engine_requests.h"
 #include "model/song_settings.h"
+#include "processing/internal_recording.h"
 #include "shell/device_entries.h"
 #include "tests/platform/jack_server.h"
 #include "tests/shell/shell_gui_fixture.h"
@@ -108,7 +112,10 @@ class SetupDialogsGui : public ShellGui {
       use(*dialog);
       return true;
     });
-    if (!staysOpen) step([] { return QApplication::activeModalWidget() == nullptr; });
+    if (staysOpen) return;
+    step([] { return QApplication::activeModalWidget() == nullptr; });
+    // The dialog's own loop ends once this tick is over; the command that ran it goes on then.
+    step([ticks = 0]() mutable { return ++ticks > 1; });
   }
   static QComboBox* combo(QtDialog& d, int id) { return qobject_cast<QComboBox*>(d.control(id)); }
   static QListWidget* list(QtDialog& d, int id) { return qobject_cast<QListWidget*>(d.control(id)); }
@@ -310,6 +317,104 @@ TEST_F(SetupDialogsGui, QuantizeSettingsFromItsKeySetTheMethodAtOnce) {
   endProgram();
   EXPECT_EQ(run(), 0);
   preferences().quantizeMode = QuantizeMode::Tight;
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, InternalRecordingFromItsKeySwitchesThruAndTheClickOffAndBackOn) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  resetInternalRecording();
+  passAboutBox();
+  step([this] {
+    EngineState& s = engineState();
+    s.midiThru = 1;
+    s.clickOn = 1;
+    window->menus().check(3301, true);
+    return true;
+  });
+  pressLater(Qt::Key_I, Qt::NoModifier);
+  inDialog("Internal Recording", [&](QtDialog& d) {
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(d.control(INTERNAL_REC_ENABLE_ITEM))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(INTERNAL_REC_PORT_A_ITEM))->isChecked());
+    clickBox(d, INTERNAL_REC_ENABLE_ITEM);
+    clickBox(d, INTERNAL_REC_PORT_B_ITEM);
+    screenshot(d, "internal_recording_dialog.png");
+    click(d, DIALOG_OK);
+  });
+  step([this] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.internalRecPort, 2);
+    EXPECT_EQ(+s.midiThru, 0);
+    EXPECT_EQ(+s.clickOn, 0);
+    EXPECT_FALSE(window->menus().checked(3301)) << "the metronome's check mark follows";
+    return true;
+  });
+  pressLater(Qt::Key_I, Qt::NoModifier);
+  inDialog("Internal Recording", [&](QtDialog& d) {
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(d.control(INTERNAL_REC_ENABLE_ITEM))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(INTERNAL_REC_PORT_B_ITEM))->isChecked());
+    clickBox(d, INTERNAL_REC_ENABLE_ITEM);
+    click(d, DIALOG_OK);
+  });
+  step([this] {
+    const EngineState& s = engineState();
+    EXPECT_EQ(+s.internalRecPort, 0);
+    EXPECT_EQ(+s.midiThru, 1);
+    EXPECT_EQ(+s.clickOn, 1);
+    EXPECT_TRUE(window->menus().checked(3301));
+    // With cycle on the command is refused.
+    engineState().cycle = 1;
+    windowing.expectBox("Can't do this in Cycle mode!", BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
+    return true;
+  });
+  pressLater(Qt::Key_I, Qt::NoModifier);
+  step([this] {
+    if (!windowing.allConsumed()) return false;
+    engineState().cycle = 0;
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  resetInternalRecording();
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, TheNotePadFromItsKeyKeepsAtMost199CharactersAndCancelKeepsTheOldText) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  step([] {
+    std::strcpy(songSettings().notePadText, "Intro: 8 bars");
+    return true;
+  });
+  pressLater(Qt::Key_N, Qt::ShiftModifier);
+  inDialog("Note Pad", [&](QtDialog& d) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(d.control(NOTE_PAD_TEXT_ITEM));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), "Intro: 8 bars");
+    EXPECT_TRUE(edit->hasFocus() || !d.isActiveWindow()) << "the text has the focus";
+    edit->setPlainText(QString(250, QLatin1Char('z')));
+    EXPECT_EQ(edit->toPlainText().size(), 200) << "the field takes 200 characters";
+    click(d, DIALOG_CANCEL);
+  });
+  step([] {
+    EXPECT_STREQ(songSettings().notePadText, "Intro: 8 bars");
+    return true;
+  });
+  pressLater(Qt::Key_N, Qt::ShiftModifier);
+  inDialog("Note Pad", [&](QtDialog& d) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(d.control(NOTE_PAD_TEXT_ITEM));
+    edit->setPlainText(QStringLiteral("Intro: 8 bars\nVerse: the bass enters on 3\n") + QString(200, QLatin1Char('-')));
+    screenshot(d, "note_pad_dialog.png");
+    click(d, DIALOG_OK);
+  });
+  step([] {
+    const std::string expected = std::string("Intro: 8 bars\nVerse: the bass enters on 3\n") + std::string(200, '-');
+    EXPECT_EQ(std::string(songSettings().notePadText), expected.substr(0, 199));
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
   ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
 }
 

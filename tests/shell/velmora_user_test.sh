@@ -2,8 +2,11 @@
 # The program as a user meets it: velmora on an X server of the test's own (Xvfb), playing a
 # song to a JACK port (a JACK server of the test's own, dummy driver) that jack_midi_dump
 # records. Real pointer clicks with xdotool: play, wait, the song position counter has advanced;
-# stop, the counter stands still and every note that was switched on was switched off again. A
-# screenshot of each step lands in the folder given as the last argument.
+# stop, the counter stands still and every note that was switched on was switched off again.
+# Then the first start of a new user: no settings file, and where the built-in synthesizer is
+# there, play sounds through it without any set-up (its audio, recorded from its JACK ports, is
+# not silent) and no MIDI setup message is shown. A screenshot of each step lands in the folder
+# given as the last argument.
 #
 # Arguments: velmora, vlmtool, the font probe (tests/shell/font_units_probe), the folder.
 set -euo pipefail
@@ -63,6 +66,7 @@ python3 "$here/user_test_files.py" "$index" "$work"
 # The program holds one lock per user (in XDG_RUNTIME_DIR): a folder of its own keeps other
 # programs of this user from counting as a second instance.
 XDG_RUNTIME_DIR="$work" "$velmora" >"$work/velmora.log" 2>&1 &
+velmora_pid=$!
 pids+=($!)
 window=""
 for _ in $(seq 300); do
@@ -77,6 +81,9 @@ shot user_1_started
 sleep 5.5  # the About box closes itself after five seconds
 # No input device is chosen: the program asks for the MIDI setup; Enter answers OK.
 shot user_2_midi_setup_message
+# A message box is a visible window of the program's title alone.
+message_shown() { xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1; }
+message_shown || fail "the MIDI setup message is not shown"
 xdotool key Return
 sleep 0.5
 shot user_2_main_window
@@ -133,4 +140,59 @@ awk '
     if (bad) exit 1
     print ons " notes played, all released"
   }' "$work/dump.txt" || fail "notes left sounding"
+
+if ! "$vlmtool" devices | grep -q "Built-in GM Synth"; then
+  echo "user-level test ok (no built-in synth here: the first start with it is not tried)"
+  exit 0
+fi
+kill "$velmora_pid"
+wait "$velmora_pid" 2>/dev/null || true
+rm -f "$work/VELMORA.SET"
+XDG_RUNTIME_DIR="$work" "$velmora" >"$work/velmora.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --name "Velmora - DEFAULT.SNG" 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no main window at the first start"
+sleep 6.5  # the About box closes itself after five seconds
+shot user_6_first_start
+message_shown && fail "a message was shown at the first start"
+synth=$(jack_lsp 2>/dev/null | grep '^Velmora GM Synth:' || true)
+[ -n "$synth" ] || fail "the built-in synth has no JACK audio ports: $(jack_lsp 2>/dev/null | tr '\n' ' ')"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$X
+top=$(convert "$shots/user_6_first_start.png" -crop "1x200+$((X + 4))+$Y" txt:- |
+  awk -F'[:,]' '!found && /#C0C0C0/ { print $2 + '"$Y"'; found = 1 }')
+[ -n "$top" ] || fail "no client area below the menu bar at the first start"
+mapfile -t synth_ports <<<"$synth"
+jack_rec -f "$work/synth.wav" -d 3 "${synth_ports[@]}" >/dev/null 2>&1 &
+rec_pid=$!
+pids+=($rec_pid)
+sleep 0.3
+click_at $((43 * W)) $((24 * H - H / 4))  # play
+sleep 1.5
+shot user_7_first_start_playing
+wait "$rec_pid" 2>/dev/null || true
+click_at $((39 * W)) $((24 * H - H / 4))  # stop
+python3 - "$work/synth.wav" <<'PY' || fail "the synth's audio is silent"
+import struct, sys, wave
+w = wave.open(sys.argv[1])
+width = w.getsampwidth()
+frames = w.readframes(w.getnframes())
+if width == 2:
+    samples = struct.unpack('<%dh' % (len(frames) // 2), frames)
+    full = 32768.0
+elif width == 4:
+    samples = struct.unpack('<%di' % (len(frames) // 4), frames)
+    full = 2147483648.0
+else:
+    samples = [b - 128 for b in frames]
+    full = 128.0
+peak = max((abs(x) for x in samples), default=0) / full
+print(f"synth audio: {w.getnframes()} frames, peak {peak:.3f}")
+sys.exit(0 if peak > 0.01 else 1)
+PY
 echo "user-level test ok"
