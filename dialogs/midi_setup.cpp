@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/channel_list.h"
+#include "editors/mixer.h"
 #include "engine/devices.h"
 #include "engine/engine_interface.h"
 #include "model/engine_state.h"
@@ -16,6 +17,7 @@
 #include "views/field_drawing.h"
 #include "views/mouse_input.h"
 #include "views/panel_field.h"
+#include "views/upper_area.h"
 
 namespace {
 
@@ -167,6 +169,8 @@ void MidiSetupDialog::accept(DialogWindow& dialog) {
   s.memBlocksWanted = static_cast<std::int16_t>(memory_);
 
   if (timer_ != s.timerInterval) replaceTimer(timer_);
+  // The mixer names the programs of the General MIDI channels.
+  if (mixerActive) mixerGeneralMidiChanged();
   close(dialog, DIALOG_OK);
 }
 

@@ -4,7 +4,7 @@
 //
 // OK takes effect at once: both ports and the input are closed and opened again on the chosen
 // entries with the engine library's own callbacks, the input's 16 buffers queued again, the
-// timer replaced when its interval changed and the mixer's program row redrawn. The memory only
+// timer replaced when its interval changed and, with the mixer shown, its program row redrawn. The memory only
 // takes effect at the next start. CANCEL changes nothing. Program thread.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/scripted_windowing.h"
 #include "views/dialog_support.h"
+#include "views/layout_units.h"
 
 class DialogFixture : public PlaybackFixture {
  protected:
@@ -20,6 +21,8 @@ class DialogFixture : public PlaybackFixture {
     songSettings().mouseIncButton = 1;
     songSettings().mouseDecButton = 2;
     host.now = 1000;
+    // The layout units of the fake window's font: value texts stand at the top of their boxes.
+    computeUnits({16, 7, 0}, 0);
   }
 
   // Holds the left (code 1), right (2) or both buttons (3) over a value item of `d` for `steps`

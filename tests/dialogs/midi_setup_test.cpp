@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "dialogs/midi_setup.h"
+#include "editors/mixer.h"
 #include "engine/output.h"
 #include "model/engine_requests.h"
+#include "model/mixer_snapshots.h"
 #include "model/time_base.h"
 #include "model/song_settings.h"
 #include "shell/engine_link.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "views/layout_units.h"
 #include "views/panel_field.h"
+#include "views/upper_area.h"
 
 namespace {
 
@@ -84,8 +88,8 @@ TEST_F(MidiSetupTest, OpensWithTheEngineDeviceListsTheChoicesAndTheGeneralMidiCh
   EXPECT_EQ(procedure.memoryValue(), 2);
   EXPECT_EQ(procedure.timerValue(), 6);
   procedure.onPaint(dialog, dialog.dc);
-  EXPECT_TRUE(drew(dialog, "text 108,8 ' 20.000' transparent")) << "two blocks are 20 thousand events";
-  EXPECT_TRUE(drew(dialog, "text 108,28 '6' transparent")) << ::testing::PrintToString(dialog.dc.log);
+  EXPECT_TRUE(drew(dialog, "text 108,0 ' 20.000' transparent")) << "two blocks are 20 thousand events";
+  EXPECT_TRUE(drew(dialog, "text 108,20 '6' transparent")) << ::testing::PrintToString(dialog.dc.log);
 }
 
 TEST_F(MidiSetupTest, OkReopensBothPortsAndTheInputOnTheChosenDevicesWithTheirBuffers) {
@@ -293,6 +297,39 @@ TEST_F(MidiSetupTest, ANewTimerIntervalReplacesTheTimerAtOnceAndTheTempoStaysThe
     EXPECT_GE(late, 0) << beat;
     EXPECT_LE(late, 4) << beat;
   }
+}
+
+TEST_F(MidiSetupTest, OkRedrawsTheProgramRowOfTheMixerWhenItIsShown) {
+  setWindowHost(&host);
+  resetMixer();
+  resetMixerView();
+  buildMixerFields();
+  for (const bool shown : {false, true}) {
+    mixerActive = shown ? 1 : 0;
+    host.log.clear();
+    ControlsDialog d;
+    MidiSetupDialog p(host);
+    p.onInit(d);
+    d.selections[MIDI_SETUP_GM_A][9] = true;
+    p.onCommand(d, DIALOG_OK);
+    ASSERT_TRUE(d.ended);
+    EXPECT_EQ(generalMidiFlags[0][9], 1);
+    std::vector<std::string> invalidated;
+    for (const std::string& line : host.log)
+      if (line.rfind("invalidate", 0) == 0) invalidated.push_back(line);
+    if (!shown) {
+      EXPECT_TRUE(invalidated.empty()) << ::testing::PrintToString(invalidated);
+      continue;
+    }
+    // One stretch across the whole mixer, as high as its program row.
+    ASSERT_EQ(invalidated.size(), 1u);
+    const Rect whole = mixerFields()->rect;
+    const std::string prefix = "invalidate " + std::to_string(whole.left) + ",";
+    EXPECT_EQ(invalidated[0].rfind(prefix, 0), 0u) << invalidated[0];
+    EXPECT_NE(invalidated[0].find(" erase"), std::string::npos);
+  }
+  mixerActive = 0;
+  setWindowHost(nullptr);
 }
 
 TEST_F(MidiSetupTest, CancelLeavesDevicesFlagsMemoryAndTimerAsTheyWere) {

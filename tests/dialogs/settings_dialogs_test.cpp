@@ -79,7 +79,7 @@ TEST_F(OverallSettingsTest, OpensWithTheSongsSettingsInEveryControl) {
   procedure.onPaint(dialog, dialog.dc);
   // Each value item's text, at the right edge of its box (items 20 pixels apart from the top).
   const auto shown = [&](int index, const std::string& text) {
-    return drew(dialog, "text 108," + std::to_string(20 * index + 8) + " '" + text + "' transparent");
+    return drew(dialog, "text 108," + std::to_string(20 * index) + " '" + text + "' transparent");
   };
   EXPECT_TRUE(shown(0, " Modulation ")) << ::testing::PrintToString(dialog.dc.log);
   EXPECT_TRUE(shown(1, " Control 86"));
@@ -248,8 +248,8 @@ TEST_F(QuantizeSettingsTest, EveryChangeTakesEffectAtOnceAndNeitherOkNorEscapeUn
   EXPECT_TRUE(dialog.checks[QUANT_SMART_ITEM]);
   EXPECT_FALSE(dialog.checks[QUANT_TIGHT_ITEM]);
   procedure.onPaint(dialog, dialog.dc);
-  EXPECT_TRUE(drew(dialog, "text 108,8 '100' transparent"));
-  EXPECT_TRUE(drew(dialog, "text 108,28 '0' transparent"));
+  EXPECT_TRUE(drew(dialog, "text 108,0 '100' transparent"));
+  EXPECT_TRUE(drew(dialog, "text 108,20 '0' transparent"));
 
   dialog.checks[QUANT_TIGHT_ITEM] = true;
   procedure.onCommand(dialog, QUANT_TIGHT_ITEM);
@@ -279,7 +279,7 @@ TEST_F(QuantizeSettingsTest, EveryChangeTakesEffectAtOnceAndNeitherOkNorEscapeUn
       EXPECT_TRUE(dialog.dc.log.empty());
       continue;
     }
-    const std::string y = c.item == QUANT_STRENGTH_ITEM ? "8" : "28";
+    const std::string y = c.item == QUANT_STRENGTH_ITEM ? "0" : "20";
     EXPECT_TRUE(drew(dialog, "text 108," + y + " '" + c.shown + "' transparent")) << ::testing::PrintToString(dialog.dc.log);
   }
   procedure.onCommand(dialog, DIALOG_CANCEL);  // Escape
