@@ -20,10 +20,10 @@ constexpr std::uint8_t CHANNEL_OFF = 16;
 // A track without data has no chain to read: it merges as an empty one.
 FarPtr chainOf(const TrackRecord& t) { return t.hasData ? t.firstEvent : endSentinel(); }
 
-// Applies the track's compress, velocity, transpose and delay to its events and zeroes them.
-void freezeParameters(TrackRecord& t) {
-  const FarPtr first = t.firstEvent;
-  const bool data = t.hasData != 0;
+}  // namespace
+
+void applyTrackParameters(TrackRecord& t, FarPtr first) {
+  const bool data = first != 0;
   if (t.compress != 0) {
     if (data) applyCompress(first, t.compress);
     t.compress = 0;
@@ -41,8 +41,6 @@ void freezeParameters(TrackRecord& t) {
     t.delay = 0;
   }
 }
-
-}  // namespace
 
 int mergeTrackInto(int srcPattern, int srcTrack, int dstPattern, int dstTrack, bool freeze) {
   if (srcPattern == dstPattern && srcTrack == dstTrack) return 0;  // would release one chain twice
@@ -62,8 +60,8 @@ int mergeTrackInto(int srcPattern, int srcTrack, int dstPattern, int dstTrack, b
       if (dst.channel != CHANNEL_OFF && dst.hasData) applyChannel(dst.firstEvent, dst.channel);
       dst.channel = CHANNEL_OFF;
     }
-    freezeParameters(src);
-    freezeParameters(dst);
+    applyTrackParameters(src, src.hasData ? src.firstEvent : 0);
+    applyTrackParameters(dst, dst.hasData ? dst.firstEvent : 0);
   }
 
   // The room check above covers every slot of both chains; a chunk count that lies about its

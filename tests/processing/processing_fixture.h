@@ -7,15 +7,40 @@
 
 #include <vector>
 
+#include "model/free_chain.h"
 #include "model/transport.h"
 #include "processing/filter_track.h"
 #include "processing/quantize.h"
 #include "processing/recording.h"
 #include "processing/take_over.h"
+#include "processing/measures.h"
+#include "processing/modify_track.h"
+#include "processing/note_lengths.h"
+#include "processing/push_track.h"
+#include "processing/track_command.h"
+#include "processing/twelve_tone.h"
 #include "processing/track_undo.h"
 #include "tests/engine/midi_input_fixture.h"
 #include "tests/support/chain_checker.h"
 #include "tests/support/scripted_windowing.h"
+
+// Takes chunks off the back of the free chain until `free` are left; gives them back on exit.
+class ChunkHold {
+ public:
+  explicit ChunkHold(int free) {
+    while (engineState().freeChunks > free) held_.push_back(takeChunk());
+  }
+  void giveBack(int n) {
+    for (; n > 0 && !held_.empty(); --n) {
+      releaseChain(held_.back() + FIRST_EVENT_OFFSET, 1);
+      held_.pop_back();
+    }
+  }
+  ~ChunkHold() { giveBack(static_cast<int>(held_.size())); }
+
+ private:
+  std::vector<FarPtr> held_;
+};
 
 class ProcessingFixture : public MidiInputFixture {
  protected:
@@ -31,6 +56,20 @@ class ProcessingFixture : public MidiInputFixture {
     eventCondition() = EventCondition{};
     noteLengthTest() = NoteLengthTest{};
     quantizeTendency = 0;
+    setTrackCommandHooks({});
+    mirrorSettings() = MirrorSettings{};
+    modifySettings() = ModifySettings{};
+    lengthSettings() = LengthSettings{};
+    pushSettings() = PushSettings{};
+    measureSettings() = MeasureSettings{};
+  }
+
+  // The track's slots, byte for byte, for undo comparisons.
+  static std::vector<std::vector<std::uint8_t>> bytesOf(int pattern, int t) {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const EventSlot& slot : rawSlots(track(pattern, t).firstEvent))
+      out.emplace_back(slot.bytes, slot.bytes + SLOT_SIZE);
+    return out;
   }
 
   // Events of a track.

@@ -25,24 +25,6 @@ std::vector<ChainEvent> controllers(int n, Tick from = SONG_START) {
   return out;
 }
 
-// Takes chunks off the back of the free chain until `free` are left; gives them back on exit.
-class ChunkHold {
- public:
-  explicit ChunkHold(int free) {
-    while (engineState().freeChunks > free) held_.push_back(takeChunk());
-  }
-  void giveBack(int n) {
-    for (; n > 0 && !held_.empty(); --n) {
-      releaseChain(held_.back() + FIRST_EVENT_OFFSET, 1);
-      held_.pop_back();
-    }
-  }
-  ~ChunkHold() { giveBack(static_cast<int>(held_.size())); }
-
- private:
-  std::vector<FarPtr> held_;
-};
-
 TEST_F(TrackUndoTest, UndoTwiceGivesTheChangedTrackBackWithoutTheMark) {
   installTrack(0, 2, {noteOn(SONG_START, 0, 60, 100), controller(SONG_START + 20, 0, 7, 80), noteOff(SONG_START + 90, 0, 60)});
   nameTrack(0, 2, "Bass line ");
