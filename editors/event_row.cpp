@@ -11,7 +11,6 @@
 
 namespace {
 
-const char* const PITCH_NAMES[12] = {" C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B"};
 
 void put(std::string& row, int at, const std::string& text) {
   for (std::size_t i = 0; i < text.size() && at + static_cast<int>(i) < EVENT_ROW_CHARS; ++i)
@@ -76,12 +75,6 @@ std::string textOf(FarPtr event, std::size_t most) {
 }
 
 }  // namespace
-
-std::string noteName(int note) {
-  note &= 0x7F;
-  if (note < 12) return std::string(PITCH_NAMES[note]) + "-1";
-  return std::string(" ") + PITCH_NAMES[note % 12] + static_cast<char>('0' + note / 12 - 1);
-}
 
 std::string eventRowText(FarPtr event) {
   std::string row(EVENT_ROW_CHARS, ' ');

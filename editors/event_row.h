@@ -6,12 +6,10 @@
 #include <string>
 
 #include "model/far_pointer.h"
+#include "model/name_tables.h"  // noteName
 #include "views/draw_context.h"
 
 inline constexpr int EVENT_ROW_CHARS = 52;
-
-// The note name of the first data byte in 4 characters: "  C4" for 60, "C#-1" for 1.
-std::string noteName(int note);
 
 // The row text of `event` in the edited track (positions with the editor's song-mode offset);
 // 52 blanks for the track's start or END slot.

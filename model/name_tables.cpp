@@ -96,3 +96,10 @@ const char* programName(int program) {
 const char* controllerName(int index) { return controllerTable.at(index); }
 
 const char* manufacturerName(int manufacturer) { return manufacturerTable.at(manufacturer); }
+
+std::string noteName(int note) {
+  static const char* const PITCH_NAMES[12] = {" C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B"};
+  note &= 0x7F;
+  if (note < 12) return std::string(PITCH_NAMES[note]) + "-1";
+  return std::string(" ") + PITCH_NAMES[note % 12] + static_cast<char>('0' + note / 12 - 1);
+}
