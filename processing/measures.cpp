@@ -208,6 +208,7 @@ void measuresConfirmed(const MeasuresRequest& r) {
     messageBox("Left locator can't be\nbigger than Right locator!", BoxIcon::Stop, BoxButtons::Ok);
     return;
   }
+  keepEditorPlaceBeforeEdit();
   switch (r.editor) {
     case MeasuresEditor::Tempo:
       if (r.signature) measuresOnSignature(r.left, r.right, r.deleting);

@@ -14,8 +14,11 @@
 void mixdownPattern() {
   if (refusedWhileRecording()) return;
   if (!confirmed("Mixdown will merge all tracks in this pattern!")) return;
+  mixdownTracks(engineState().currentPattern);
+}
+
+void mixdownTracks(int pattern) {
   EngineState& s = engineState();
-  const int pattern = s.currentPattern;
   int src = TRACKS_PER_PATTERN - 1, dst = TRACKS_PER_PATTERN - 2, result = -1;
   while (dst >= 0) {
     const TrackRecord& d = trackRecord(pattern, dst);

@@ -10,3 +10,5 @@
 // far stay. The result is named "mixdown   ", has quantize "NO" and no loop, and is selected.
 // Fewer than two tracks with data: nothing, and no message.
 void mixdownPattern();
+// The merges alone, on `pattern`, which becomes the current pattern.
+void mixdownTracks(int pattern);

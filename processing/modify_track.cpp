@@ -33,26 +33,49 @@ void transpose(FarPtr slot, int delta) {
   setData1(slot, static_cast<std::uint8_t>(std::clamp(getData1(slot) + delta, 0, 127)));
 }
 
-void modifyNote(FarPtr first, FarPtr on) {
+// Calls change (e) for every event with from <= time(e) < to, in chain order.
+template <class Change>
+void forEachInPart(FarPtr first, Tick from, Tick to, Change change) {
+  for (FarPtr e = firstEventOf(first); !isChainEnd(e); e = nextEvent(e)) {
+    const auto time = static_cast<Tick>(getTime(e));
+    if (time >= from && time < to) change(e);
+  }
+}
+
+void setChannelOfNote(FarPtr e) {
+  const std::uint8_t kind = getKind(e);
+  if (isNoteOn(e)) {
+    int open = 0;
+    const FarPtr off = findUnchangedNoteOff(e, open);
+    setChannel(e, settings.channel);
+    if (open == 0) {
+      setChannel(off, settings.channel);
+      markChangedNoteOff(off);
+    }
+  } else if (kind >= 0xA0 && kind <= 0xEF) {
+    setChannel(e, settings.channel);
+  }
+}
+
+// Compression, velocity and transposition of one event.
+void modifyEvent(FarPtr e) {
   const ModifySettings& m = settings;
-  int open = 0;
-  const FarPtr off = findUnchangedNoteOff(on, open);
-  const bool found = open == 0;
-  if (m.channelOn) {
-    setChannel(on, m.channel);
-    if (found) setChannel(off, m.channel);
+  const std::uint8_t kind = getKind(e);
+  if (isNoteOn(e)) {
+    if (m.compressOn) setData2(e, static_cast<std::uint8_t>(((getData2(e) - 64) >> m.compress) + 64));
+    if (m.velocityOn) setData2(e, static_cast<std::uint8_t>(std::clamp(getData2(e) + m.velocity, 1, 127)));
+    if (m.transposeOn) {
+      int open = 0;
+      const FarPtr off = findUnchangedNoteOff(e, open);
+      transpose(e, m.transpose);
+      if (open == 0) {
+        transpose(off, m.transpose);
+        markChangedNoteOff(off);
+      }
+    }
+  } else if (m.transposeOn && kind >= 0xA0 && kind <= 0xAF) {
+    transpose(e, m.transpose);
   }
-  if (m.quantizeOn) {
-    unquantizeNote(first, on);
-    if (m.quantize != MODIFY_QUANTIZE_NO) quantizeNote(first, on, m.quantize);
-  }
-  if (m.compressOn) setData2(on, static_cast<std::uint8_t>(((getData2(on) - 64) >> m.compress) + 64));
-  if (m.velocityOn) setData2(on, static_cast<std::uint8_t>(std::clamp(getData2(on) + m.velocity, 1, 127)));
-  if (m.transposeOn) {
-    transpose(on, m.transpose);
-    if (found) transpose(off, m.transpose);
-  }
-  if (found && (m.channelOn || m.transposeOn)) markChangedNoteOff(off);
 }
 
 }  // namespace
@@ -65,20 +88,17 @@ void modifyTrack(Tick from, Tick to, int pattern, int track) {
   // Times change and the track is re-sorted: the engine skips it meanwhile.
   takeTrackOutOfPlayback(pattern, track);
   setWaitCursor();
-  quantizeTendency = 0;
-  if (settings.quantizeOn && settings.quantize != MODIFY_QUANTIZE_NO) prepareQuantize(settings.quantize);
   const FarPtr first = record.firstEvent;
-  for (FarPtr e = firstEventOf(first); !isChainEnd(e); e = nextEvent(e)) {
-    const auto time = static_cast<Tick>(getTime(e));
-    if (time < from || time >= to) continue;
-    const std::uint8_t kind = getKind(e);
-    if (isNoteOn(e)) {
-      modifyNote(first, e);
-    } else if (kind >= 0xA0 && kind <= 0xEF) {
-      if (settings.channelOn) setChannel(e, settings.channel);
-      if (settings.transposeOn && kind <= 0xAF) transpose(e, settings.transpose);
-    }
+  const ModifySettings& m = settings;
+  // The channel first, so that quantize pairs each note with its note-off on the new channel.
+  if (m.channelOn) {
+    forEachInPart(first, from, to, [](FarPtr e) { setChannelOfNote(e); });
+    clearChangedMarks(first);
   }
+  // Quantize in one pass over the part instead of note by note, as quantizing a single note
+  // searches the track from its start.
+  if (m.quantizeOn) quantizeTrackPart(first, from, to, m.quantize == MODIFY_QUANTIZE_NO ? 0 : m.quantize);
+  forEachInPart(first, from, to, [](FarPtr e) { modifyEvent(e); });
   clearChangedMarks(first);
   sortTrack(first);
   releaseEditedTrackNotes(pattern, track);

@@ -314,7 +314,19 @@ void unquantizeNote(FarPtr first, FarPtr noteOn) {
 void quantizeTrack(FarPtr first, int value) {
   if (first == 0) return;
   setWaitCursor();
-  forEachNote(first, [](FarPtr on, FarPtr off, int open) { unquantizePair(on, off, open); });
+  quantizeTrackPart(first, 0, MAX_TICK + 1, value);
+  setArrowCursor();
+}
+
+void quantizeTrackPart(FarPtr first, Tick from, Tick to, int value) {
+  if (first == 0) return;
+  auto inPart = [from, to](FarPtr on) {
+    const auto t = static_cast<Tick>(getTime(on));
+    return from <= t && t < to;
+  };
+  forEachNote(first, [&inPart](FarPtr on, FarPtr off, int open) {
+    if (inPart(on)) unquantizePair(on, off, open);
+  });
   if (value != 0) {
     // In played order, so that the tendency follows the player and each note is placed after the
     // notes of its key before it.
@@ -323,20 +335,21 @@ void quantizeTrack(FarPtr first, int value) {
     for (auto& row : lastOn) std::fill(std::begin(row), std::end(row), -1);
     quantizeTendency = 0;
     prepareQuantize(value);
-    forEachNote(first, [value](FarPtr on, FarPtr off, int open) {
+    forEachNote(first, [value, &inPart](FarPtr on, FarPtr off, int open) {
       const int channel = getKind(on) & 0x0F, pitch = getData1(on) & 0x7F;
-      KeyOrder order;
-      if (lastOn[channel][pitch] >= 0) {
-        order.onMin = lastOn[channel][pitch];
-        order.offMin = lastOff[channel][pitch];
+      if (inPart(on)) {
+        KeyOrder order;
+        if (lastOn[channel][pitch] >= 0) {
+          order.onMin = lastOn[channel][pitch];
+          order.offMin = lastOff[channel][pitch];
+        }
+        shiftPair(on, off, open, quantizeShift(static_cast<Tick>(getTime(on)), value), order);
       }
-      shiftPair(on, off, open, quantizeShift(static_cast<Tick>(getTime(on)), value), order);
       lastOn[channel][pitch] = static_cast<Tick>(getTime(on));
       lastOff[channel][pitch] = open == 0 ? static_cast<Tick>(getTime(off)) : lastOn[channel][pitch];
     });
   }
   sortTrack(first);
-  setArrowCursor();
 }
 
 Tick snapToGrid(Tick position, int value) {

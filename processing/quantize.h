@@ -53,6 +53,9 @@ void unquantizeNote(FarPtr first, FarPtr noteOn);
 // of its channel and pitch, so that each note keeps its own note-off. Shows the wait cursor
 // meanwhile.
 void quantizeTrack(FarPtr first, int value);
+// The same for the notes whose note-on lies in [from, to) (as they stand before and after they
+// are returned to their played timing); the other notes stay where they are. No cursor change.
+void quantizeTrackPart(FarPtr first, Tick from, Tick to, int value);
 
 // The position quantizeNote would give a note starting at `position` (tendency 0; strength and
 // swing apply), for the editor's snap.

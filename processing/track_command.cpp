@@ -37,6 +37,7 @@ bool confirmed(std::string_view question) {
 }
 
 void keepUndoCopy(int pattern, int track) {
+  keepEditorPlaceBeforeEdit();
   // The editor view installs these: its snapshot serves its own undo.
   const QuantizeHooks& editor = quantizeHooks();
   if (editor.editorShown && editor.editorShown()) {
@@ -56,6 +57,10 @@ void returnTrackToPlayback(int pattern, int track) {
 
 void setTrackCommandHooks(const TrackCommandHooks& newHooks) { hooks = newHooks; }
 const TrackCommandHooks& trackCommandHooks() { return hooks; }
+
+void keepEditorPlaceBeforeEdit() {
+  if (hooks.keepEditorPlace) hooks.keepEditorPlace();
+}
 
 void syncEditorAfterEdit(int pattern, int track) {
   if (hooks.syncEditor) hooks.syncEditor(pattern, track);

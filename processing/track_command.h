@@ -21,7 +21,7 @@ bool currentTrackMayChange();
 // A question with OK and Cancel; true for OK.
 bool confirmed(std::string_view question);
 // The undo copy before a change: the editor's snapshot while the editor view is shown,
-// otherwise saveTrackUndo.
+// otherwise saveTrackUndo. The editor also keeps its place then.
 void keepUndoCopy(int pattern, int track);
 // Puts an edited track back: with the engine paused, hasData set, its sounding notes released
 // and the track re-located where the engine plays it; the engine resumes if this paused it.
@@ -29,6 +29,8 @@ void returnTrackToPlayback(int pattern, int track);
 
 // What the views do after a track command (installed by them; empty entries do nothing).
 struct TrackCommandHooks {
+  // The editor view, when shown, remembers the time of its current event before a change.
+  void (*keepEditorPlace)() = nullptr;
   // The editor view, when shown, takes the track again keeping the time of its current event.
   void (*syncEditor)(int pattern, int track) = nullptr;
   // The track list selects the track (scrolled into view) and is redrawn, when shown.
@@ -38,5 +40,6 @@ struct TrackCommandHooks {
 };
 void setTrackCommandHooks(const TrackCommandHooks& hooks);
 const TrackCommandHooks& trackCommandHooks();
+void keepEditorPlaceBeforeEdit();
 void syncEditorAfterEdit(int pattern, int track);
 void showTrackAfterEdit(int pattern, int track);

@@ -7,6 +7,7 @@
 #include "model/locate.h"
 #include "processing/recording.h"
 #include "shell/program_state.h"
+#include "shell/track_command_views.h"
 #include "views/arrangement_list.h"
 #include "views/chase.h"
 #include "views/track_list.h"
@@ -31,4 +32,5 @@ void installViewSeams() {
   // One line per view: setArrangementListPanel / setTrackListPanel (the lists), setEditorView
   // (the editor), setMixerView (the mixer).
   installEditorView();
+  installTrackCommandViews();
 }

@@ -1,0 +1,46 @@
+#include "shell/track_command_views.h"
+
+#include "editors/editor_frame.h"
+#include "processing/quantize.h"
+#include "processing/track_command.h"
+#include "views/track_list.h"
+#include "views/upper_area.h"
+
+namespace {
+
+bool editorShown() {
+  const QuantizeHooks& editor = quantizeHooks();
+  return editor.editorShown && editor.editorShown();
+}
+
+void keepPlace() {
+  if (editorShown()) keepEditorPlace();
+}
+
+void syncEditor(int pattern, int track) {
+  if (!editorShown()) return;
+  syncEditorTrack(pattern, track);
+  repositionEditor();
+}
+
+void showTrack(int, int track) {
+  if (mainViewActive == 0) return;
+  selectTrack(track);
+  redrawTrackList();
+}
+
+void redrawTrackView() {
+  if (mainViewActive != 0) redrawTrackList();
+  else if (editorShown()) repositionEditor();
+}
+
+}  // namespace
+
+void installTrackCommandViews() {
+  TrackCommandHooks hooks;
+  hooks.keepEditorPlace = keepPlace;
+  hooks.syncEditor = syncEditor;
+  hooks.showTrack = showTrack;
+  hooks.redrawTrackView = redrawTrackView;
+  setTrackCommandHooks(hooks);
+}
