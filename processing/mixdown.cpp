@@ -12,7 +12,7 @@
 #include "processing/track_playback.h"
 
 void mixdownPattern() {
-  if (refusedWhileRecording()) return;
+  if (refusedDuringRecording()) return;
   if (!confirmed("Mixdown will merge all tracks in this pattern!")) return;
   mixdownTracks(engineState().currentPattern);
 }

@@ -150,7 +150,7 @@ void repairTrack(int pattern, int track) {
 }
 
 int checkTrack(int pattern, int track, int withUndo) {
-  if (refusedWhileRecording() || refusedWithoutData(pattern, track)) return 0;
+  if (refusedDuringRecording() || refusedWithoutData(pattern, track)) return 0;
   if (!confirmed("Check track?")) return 0;
   if (withUndo == 1) keepUndoCopy(pattern, track);
   repairTrack(pattern, track);
@@ -171,7 +171,7 @@ void removeNoteOverlaps(int pattern, int track) {
 }
 
 int checkNoteOverlap(int pattern, int track) {
-  if (refusedWhileRecording() || refusedWithoutData(pattern, track)) return 0;
+  if (refusedDuringRecording() || refusedWithoutData(pattern, track)) return 0;
   if (!confirmed("Check note overlap?")) return 0;
   keepUndoCopy(pattern, track);
   removeNoteOverlaps(pattern, track);

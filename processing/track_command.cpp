@@ -14,7 +14,7 @@ TrackCommandHooks hooks;
 
 }  // namespace
 
-bool refusedWhileRecording() {
+bool refusedDuringRecording() {
   if (sharedLoad(&engineState().recording) == 0) return false;
   messageBox("Can't do this while recording!", BoxIcon::Stop, BoxButtons::Ok);
   return true;
@@ -29,7 +29,7 @@ bool refusedWithoutData(int pattern, int track, EmptyTrackIcon icon) {
 
 bool currentTrackMayChange() {
   const EngineState& s = engineState();
-  return !refusedWhileRecording() && !refusedWithoutData(s.currentPattern, s.currentTrack);
+  return !refusedDuringRecording() && !refusedWithoutData(s.currentPattern, s.currentTrack);
 }
 
 bool confirmed(std::string_view question) {

@@ -11,7 +11,7 @@ inline constexpr const char* NOT_ENOUGH_MEMORY =
     "Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup.";
 
 // "Can't do this while recording!" (stop icon) while recording; true when refused.
-bool refusedWhileRecording();
+bool refusedDuringRecording();
 // "No data on this track!" with `icon` when the track holds no data; true when refused.
 enum class EmptyTrackIcon { Warning, Error };
 bool refusedWithoutData(int pattern, int track, EmptyTrackIcon icon = EmptyTrackIcon::Warning);

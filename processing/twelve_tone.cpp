@@ -111,7 +111,7 @@ void mirrorConfirmed(int pattern, int track) {
 void reversePitchesCommand() {
   const EngineState& s = engineState();
   const int pattern = s.currentPattern, track = s.currentTrack;
-  if (refusedWhileRecording() || refusedWithoutData(pattern, track)) return;
+  if (refusedDuringRecording() || refusedWithoutData(pattern, track)) return;
   if (!confirmed("Reverse pitches on track?")) return;
   keepUndoCopy(pattern, track);
   reversePitches(pattern, track);
