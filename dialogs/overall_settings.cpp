@@ -110,6 +110,7 @@ void OverallSettingsDialog::onInit(DialogWindow& dialog) {
   for (const CheckItem& c : CHECKS) dialog.checkItem(c.id, sharedLoad(&(s.*c.field)) != 0);
   // Cancel on the timer message ends the initialisation: the dialog stays without its fields.
   values_.begin(dialog, host_, FIELD_ITEMS);
+  dialog.focusItem(DIALOG_OK);
 }
 
 void OverallSettingsDialog::onCommand(DialogWindow& dialog, int id) {

@@ -25,6 +25,7 @@ void QuantizeSettingsDialog::onInit(DialogWindow& dialog) {
   const bool smart = preferences().quantizeMode == QuantizeMode::Smart;
   dialog.checkItem(QUANT_TIGHT_ITEM, !smart);
   dialog.checkItem(QUANT_SMART_ITEM, smart);
+  dialog.focusItem(DIALOG_OK);
 }
 
 void QuantizeSettingsDialog::onCommand(DialogWindow& dialog, int id) {

@@ -107,9 +107,9 @@ constexpr DialogControl quantizeSettingsControls[] = {
 
 // Process Tempo Track: all tempo events scaled, or a ramp between the part locators.
 constexpr DialogControl processTempoControls[] = {
-    {0, ControlKind::Text, "Change all Tempo events", 6, 10, 92, 10},
-    {77, ControlKind::ValueFrame, "", 100, 8, 32, 12},
-    {0, ControlKind::Text, "%", 136, 10, 12, 10},
+    {0, ControlKind::Text, "Change all Tempo events", 6, 10, 100, 10},
+    {77, ControlKind::ValueFrame, "", 108, 8, 32, 12},
+    {0, ControlKind::Text, "%", 144, 10, 12, 10},
     {25, ControlKind::PushButton, "OK", 170, 7, 40, 14},
     {0, ControlKind::GroupBox, "", 4, 26, 212, 42},
     {0, ControlKind::Text, "Start Tempo", 10, 36, 50, 10},
