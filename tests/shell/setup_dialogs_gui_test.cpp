@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "dialogs/internal_recording_dialog.h"
@@ -228,6 +229,64 @@ TEST_F(SetupDialogsGui, MidiSetupFromItsKeyReopensTheChosenVirtualDevicesAndCanc
   EXPECT_EQ(after.deviceA, 2);
   EXPECT_STREQ(after.deviceNames[SETTINGS_DEVICE_A], "Loopback Out 2");
   EXPECT_EQ(after.gmFlags[0][0], 0);
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, TheMemoryFieldStopsAtTheFreeBlocksAndNoToTheQuestionKeepsTheDialogOpen) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  step([] {
+    engineState().memBlocksFree = 12;
+    return true;
+  });
+  const char* restart = "You must quit and restart VELMORA\nto get the requested amount of events!";
+  const char* question = "Do you realy need that many events?";
+  // Holds the left button over the memory field for 1.5 s of the dialog's timer (far more
+  // steps than the field has room for), then releases it and clicks OK.
+  const auto raiseMemoryAndOk = [&](BoxAnswer answer) {
+    pressLater(Qt::Key_S, Qt::ShiftModifier);
+    inDialog("MIDI / Memory Setup", [&](QtDialog& d) { pressOver(d, MIDI_SETUP_MEMORY); }, true);
+    const auto until = std::make_shared<std::chrono::steady_clock::time_point>();
+    step([this, until, started = false]() mutable {
+      if (!started) *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+      started = true;
+      now += 200;
+      return std::chrono::steady_clock::now() > *until;
+    });
+    step([&, answer] {
+      auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return false;
+      releaseButton(*d, MIDI_SETUP_MEMORY);
+      windowing.expectBox(restart, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+      windowing.expectBox(question, BoxIcon::Question, BoxButtons::YesNo, answer);
+      click(*d, DIALOG_OK);
+      return true;
+    });
+  };
+  raiseMemoryAndOk(BoxAnswer::No);
+  step([&] {
+    auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+    EXPECT_NE(d, nullptr) << "No leaves the dialog open";
+    EXPECT_EQ(+engineState().memBlocksWanted, 2) << "and stores nothing";
+    if (d != nullptr) {
+      screenshot(*d, "midi_setup_memory_at_free_blocks.png");
+      click(*d, DIALOG_CANCEL);
+    }
+    return true;
+  });
+  step([] { return QApplication::activeModalWidget() == nullptr; });
+  raiseMemoryAndOk(BoxAnswer::Yes);
+  step([] { return QApplication::activeModalWidget() == nullptr; });
+  step([] {
+    EXPECT_EQ(+engineState().memBlocksWanted, 12) << "the field stopped at the 12 free blocks";
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  SettingsImage after;
+  ASSERT_TRUE(readSettingsFile((dir + "/VELMORA.SET").c_str(), after));
+  EXPECT_EQ(after.memBlocksWanted, 12) << "kept for the next start";
   ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
 }
 
