@@ -273,8 +273,8 @@ void passThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   const int port = sharedLoad(&s.thruPort) != 0 ? PORT_B : PORT_A;
   const auto d1 = static_cast<std::uint8_t>(note);
   const auto d2 = static_cast<std::uint8_t>(value);
-  sendPlain(port, status, d1, d2);
-  if (kind == NOTE_OFF || kind == NOTE_ON) addSoundingNote(thruNoteList(), port, status, d1, d2);
+  const bool sent = sendPlain(port, status, d1, d2);
+  if (kind == NOTE_OFF || kind == NOTE_ON) addSoundingNote(thruNoteList(), port, status, d1, d2, sent);
 }
 
 void messageComplete() {

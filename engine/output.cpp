@@ -186,37 +186,41 @@ void queueInputMessage(const std::uint8_t* bytes, int count) {
 
 void inputRingDrained() { inputOverflowReported.store(false, std::memory_order_relaxed); }
 
-void sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+bool sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   const MidiHandle h = portHandle(validPort(port));
-  if (h == 0) return;
+  if (h == 0) return true;
   const int n = dataBytesOf(status);
   std::uint32_t message = status;
   if (n >= 1) message |= static_cast<std::uint32_t>(data1 & 0x7F) << 8;
   if (n >= 2) message |= static_cast<std::uint32_t>(data2 & 0x7F) << 16;
+  int result = MM_OK;
   switch (sendTiming.load(std::memory_order_relaxed)) {
     case SendTiming::stamped:
-      sendShortMessageAt(h, message, sendDue.load(std::memory_order_relaxed));
+      result = sendShortMessageAt(h, message, sendDue.load(std::memory_order_relaxed));
       break;
     case SendTiming::behindPlayback:
-      sendShortMessageAfter(h, message);
+      result = sendShortMessageAfter(h, message);
       break;
     case SendTiming::atOnce:
-      sendShortMessage(h, message);
+      result = sendShortMessage(h, message);
       break;
   }
+  return result != MM_QUEUE_FULL;
 }
 
-void sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+bool sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   port = validPort(port);
-  sendRaw(port, status, data1, data2);
+  const bool taken = sendRaw(port, status, data1, data2);
   keepMixerCurrent(port, status, data1, data2);
+  return taken;
 }
 
-void sendEcho(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+bool sendEcho(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   port = validPort(port);
   if (sharedLoad(&engineState().internalRecPort) == port + 1) queueOwnMessage(status, data1, data2);
-  sendRaw(port, status, data1, data2);
+  const bool taken = sendRaw(port, status, data1, data2);
   keepMixerCurrent(port, status, data1, data2);
+  return taken;
 }
 
 FarPtr sendSysex(FarPtr head, int port, int meterTrack) {
@@ -304,13 +308,17 @@ NoteList thruNoteList() {
   return {reinterpret_cast<std::uint8_t*>(&s.thruNotesWrite), s.thruNotesStart};
 }
 
-void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::uint8_t note, std::uint8_t velocity) {
+void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::uint8_t note, std::uint8_t velocity,
+                     bool sent) {
   if (list.start == 0) return;
   const FarPtr end = loadFar(list.endField);
   const int count = static_cast<int>(end - list.start) / 2;
   const std::uint8_t offStatus = static_cast<std::uint8_t>(status & 0xEF);
   std::uint8_t* first = farToHost(list.start);
   const bool noteOn = (status & 0xF0) == 0x90 && velocity != 0;
+  // What the device refused changed nothing there: a note-on is not listed, and a note-off
+  // leaves its note listed, so that the next flush (a stop, a jump) ends it.
+  if (!sent) return;
   if (noteOn) {
     const int at = std::min(count, NOTE_LIST_MAX_ENTRIES - 1);
     if (count >= NOTE_LIST_MAX_ENTRIES && (first[2 * at] != offStatus || first[2 * at + 1] != note)) {
@@ -337,15 +345,34 @@ void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::u
   }
 }
 
-void flushNotes(const NoteList& list) {
-  if (list.start == 0) return;
+namespace {
+
+// Sends a note-off (velocity 64) for every entry of the list on its port, through sendEcho or
+// sendPlain; the entries whose note-off the device refused stay, in their order, for the next
+// flush. True when the list is empty.
+template <class Send>
+bool flushList(const NoteList& list, Send send) {
+  if (list.start == 0) return true;
   const int count = soundingNoteCount(list);
-  const std::uint8_t* first = farToHost(list.start);
-  const int port = *portByteOf(list);
-  for (int i = 0; i < count; ++i) sendEcho(port, first[2 * i], first[2 * i + 1], 64);
-  farToHost(list.start)[0] = 0;
-  storeFar(list.endField, list.start);
+  std::uint8_t* first = farToHost(list.start);
+  const int port = validPort(*portByteOf(list));
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t status = first[2 * i];
+    const std::uint8_t note = first[2 * i + 1];
+    if (send(port, status, note, std::uint8_t{64})) continue;
+    first[2 * kept] = status;
+    first[2 * kept + 1] = note;
+    ++kept;
+  }
+  first[2 * kept] = 0;
+  storeFar(list.endField, list.start + static_cast<FarPtr>(2 * kept));
+  return kept == 0;
 }
+
+}  // namespace
+
+bool flushNotes(const NoteList& list) { return flushList(list, sendEcho); }
 
 int soundingNoteCount(const NoteList& list) {
   if (list.start == 0) return 0;
@@ -359,15 +386,17 @@ void noteSustain(int port, int channel, std::uint8_t value) {
 
 bool sustainHeld(int port, int channel) { return sustainDown[validPort(port)][channel & 0x0F] != 0; }
 
-void releaseSustain(int port, int channel) {
-  if (channel < 0 || channel >= 16) return;
+bool releaseSustain(int port, int channel) {
+  if (channel < 0 || channel >= 16) return true;
   port = validPort(port);
-  if (!sustainDown[port][channel]) return;
+  if (!sustainDown[port][channel]) return true;
+  // A pedal the device did not take stays down, for the next release.
+  if (!sendEcho(port, static_cast<std::uint8_t>(CONTROLLER | channel), SUSTAIN_PEDAL, 0)) return false;
   sustainDown[port][channel] = 0;
-  sendEcho(port, static_cast<std::uint8_t>(CONTROLLER | channel), SUSTAIN_PEDAL, 0);
   EngineState& s = engineState();
   sharedStore(&s.lastStatusA, std::uint8_t{0});
   sharedStore(&s.lastStatusB, std::uint8_t{0});
+  return true;
 }
 
 void noteTrackSustain(int layer, int track, int port, int channel, std::uint8_t value) {
@@ -383,13 +412,16 @@ void releaseTrackSustain(int layer, int track, int port, int channel) {
   if (layer < 0 || layer > 2 || track < 0 || track >= 24) return;
   const std::uint32_t pedals = trackPedals[layer][track];
   trackPedals[layer][track] = 0;
+  // A pedal left down (its release refused) is still released by the next releaseAllSustain.
   for (int bit = 0; bit < 32; ++bit)
     if (pedals & (1u << bit)) releaseSustain(bit / 16, bit % 16);
 }
 
-void releaseAllSustain() {
+bool releaseAllSustain() {
+  bool all = true;
   for (int port = PORT_A; port <= PORT_B; ++port)
-    for (int ch = 0; ch < 16; ++ch) releaseSustain(port, ch);
+    for (int ch = 0; ch < 16; ++ch) all = releaseSustain(port, ch) && all;
+  return all;
 }
 
 namespace {
@@ -403,8 +435,18 @@ void serve(std::uint8_t* field, Work work) {
   sharedStore(field, std::uint8_t{0}, std::memory_order_release);
 }
 
-void flushLayer(int layer) {
-  for (int t = 0; t < 24; ++t) flushNotes(trackNoteList(layer, t));
+// The same for the releases: `work` returns whether everything went out, and the request stays
+// set until it did, so that a device whose queue was full is asked again at the next pass.
+template <class Work>
+void serveUntilDone(std::uint8_t* field, Work work) {
+  if (sharedLoad(field, std::memory_order_acquire) == 0) return;
+  if (work()) sharedStore(field, std::uint8_t{0}, std::memory_order_release);
+}
+
+bool flushLayer(int layer) {
+  bool all = true;
+  for (int t = 0; t < 24; ++t) all = flushNotes(trackNoteList(layer, t)) && all;
+  return all;
 }
 
 void everyChannelBothPorts(std::uint8_t kind, std::uint8_t data1, std::uint8_t data2) {
@@ -453,25 +495,17 @@ void flushMixerPort(int port) {
 
 void outputHousekeeping() {
   EngineState& s = engineState();
-  serve(&s.reqAllNotesOff, [] {
-    for (int layer = 0; layer < 3; ++layer) flushLayer(layer);
-    releaseAllSustain();
+  serveUntilDone(&s.reqAllNotesOff, [] {
+    bool all = true;
+    for (int layer = 0; layer < 3; ++layer) all = flushLayer(layer) && all;
+    return releaseAllSustain() && all;
   });
-  serve(&s.reqTrackNotesOff, [&s] {
+  serveUntilDone(&s.reqTrackNotesOff, [&s] {
     const int layer = sharedLoad(&s.reqLayer);
     const int track = sharedLoad(&s.reqTrack);
-    if (layer <= 2 && track < 24) flushNotes(trackNoteList(layer, track));
+    return layer > 2 || track >= 24 || flushNotes(trackNoteList(layer, track));
   });
-  serve(&s.reqThruNotesOff, [] {
-    const NoteList thru = thruNoteList();
-    if (thru.start == 0) return;
-    const int port = validPort(*portByteOf(thru));
-    const std::uint8_t* first = farToHost(thru.start);
-    const int count = soundingNoteCount(thru);
-    for (int i = 0; i < count; ++i) sendPlain(port, first[2 * i], first[2 * i + 1], 64);
-    farToHost(thru.start)[0] = 0;
-    storeFar(thru.endField, thru.start);
-  });
+  serveUntilDone(&s.reqThruNotesOff, [] { return flushList(thruNoteList(), sendPlain); });
   serve(&s.reqAllNotesOffCc, [] { everyChannelBothPorts(CONTROLLER, 123, 0); });
   serve(&s.reqResetControllers, [] {
     for (int ch = 0; ch < 16; ++ch) {

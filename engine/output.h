@@ -53,13 +53,15 @@ struct SendWhen {
 SendWhen setSendTiming(SendWhen when);
 
 // The three primitives (port 0 = A, 1 = B). Data bytes a message does not have are not sent.
+// Each returns false when the device refused the message because its queue is full (the caller
+// keeps what it needs to send a release again); a port with no device takes everything.
 // sendEcho: copies the message into the input ring when internal recording names this port,
 // sends it, and keeps the mixer's current values.
-void sendEcho(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+bool sendEcho(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 // sendPlain: the same without the input-ring copy.
-void sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+bool sendPlain(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 // sendRaw: only the message.
-void sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+bool sendRaw(int port, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
 // Sends the system exclusive event at `head` on `port` as long messages of at most 1000 bytes,
 // each piece after the previous one is done (longMsgDone); marks the meter of `meterTrack`
@@ -81,17 +83,21 @@ NoteList thruNoteList();
 // After a note message was sent by playback: a note-on with velocity appends (note-off status,
 // note) (at most 45 entries: when full, the last entry's note-off is sent at once and the new
 // note takes its place); a note-off or velocity 0 removes the first matching entry, the last
-// entry taking its place.
-void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::uint8_t note, std::uint8_t velocity);
-// Sends a note-off (velocity 64) for every entry on the list's port and empties it.
-void flushNotes(const NoteList& list);
+// entry taking its place. Unless `sent` is false (the device refused the message): then the list
+// stays as it is, so that a refused note-off's note is still ended by the next flush.
+void addSoundingNote(const NoteList& list, int port, std::uint8_t status, std::uint8_t note, std::uint8_t velocity,
+                     bool sent = true);
+// Sends a note-off (velocity 64) for every entry on the list's port and empties it, but for the
+// entries whose note-off the device refused. True when the list is empty.
+bool flushNotes(const NoteList& list);
 // Entries on a list (for the program's and the tests' checks).
 int soundingNoteCount(const NoteList& list);
 
 // Sustain pedals that playback holds down.
 void noteSustain(int port, int channel, std::uint8_t value);  // after a played controller 64
-void releaseSustain(int port, int channel);                   // channel 16: nothing
-void releaseAllSustain();
+// The releases return false when the device refused a pedal's release: that pedal stays down.
+bool releaseSustain(int port, int channel);  // channel 16: nothing
+bool releaseAllSustain();
 bool sustainHeld(int port, int channel);
 // The same for a played controller 64 of track `track` of layer `layer` (0 main, 1 parallel,
 // 2 take), remembering which pedals the track's events hold down; releaseTrackSustain releases
@@ -101,8 +107,9 @@ void noteTrackSustain(int layer, int track, int port, int channel, std::uint8_t 
 void releaseTrackSustain(int layer, int track, int port, int channel);
 
 // The request fields in their order (all notes off, one track's notes off, thru notes off,
-// controller 123, controller reset, full volume, mixer flush), each cleared when done; then the
-// single audition message with its note-off 250 ms later.
+// controller 123, controller reset, full volume, mixer flush), each cleared when done (the three
+// notes-off requests only once every release went out; until then each pass tries again); then
+// the single audition message with its note-off 250 ms later.
 void outputHousekeeping();
 void singleMessageService();
 // Sends every record of the chase table (chaseRequest is cleared by the caller).

@@ -138,9 +138,10 @@ void playChannelEvent(FarPtr event, int layer, int track) {
 
   const auto d1 = static_cast<std::uint8_t>(data1);
   const auto d2 = static_cast<std::uint8_t>(data2);
-  sendEcho(port, status, d1, d2);
-  if (type == CONTROLLER && d1 == SUSTAIN_PEDAL) noteTrackSustain(layer, track, port, channel, d2);
-  if (type == 0x80 || type == 0x90) addSoundingNote(trackNoteList(layer, track), port, status, d1, d2);
+  const bool sent = sendEcho(port, status, d1, d2);
+  // A release the device refused is remembered as still sounding (or held), for the next flush.
+  if (type == CONTROLLER && d1 == SUSTAIN_PEDAL && (sent || d2 >= 64)) noteTrackSustain(layer, track, port, channel, d2);
+  if (type == 0x80 || type == 0x90) addSoundingNote(trackNoteList(layer, track), port, status, d1, d2, sent);
   if (type == 0x90) sharedStore(&s.chanNoteSeen[port][channel], std::int16_t{1});
 }
 

@@ -130,7 +130,8 @@ class AlsaOutput final : public OutputPort {
   int push(const Outgoing& item) {
     if (item.timing == Timing::stamped && latencyUs_.load(std::memory_order_relaxed) == 0)
       latencyUs_.store((longestTimerInterval() + ENGINE_STEP_MS + LATENCY_MARGIN_MS) * 1000, std::memory_order_relaxed);
-    if (!outgoing_.push(item)) {
+    const std::size_t keepFree = item.header == nullptr && isReleaseMessage(item.message) ? 0 : RELEASE_RESERVE;
+    if (!outgoing_.push(item, keepFree)) {
       if (item.header != nullptr) link_.complete(item.header);
       return MM_QUEUE_FULL;
     }

@@ -28,7 +28,8 @@ namespace {
 
 constexpr const char* CLIENT_NAME = "Velmora";
 constexpr int MAX_PORTS = 16;
-// A burst of a few periods of dense output; beyond it a send is refused (MM_QUEUE_FULL).
+// A burst of a few periods of dense output; beyond it a send is refused (MM_QUEUE_FULL). The last
+// RELEASE_RESERVE cells take only releases.
 constexpr std::size_t OUTPUT_QUEUE_CAPACITY = 1024;
 
 void silent(const char*) {}
@@ -299,7 +300,8 @@ class JackOutput final : public OutputPort {
       if (header != nullptr) link_.complete(header);
       return MM_DEVICE_GONE;
     }
-    if (!queue.push(Outgoing{due, message, header, stamped})) {
+    const std::size_t keepFree = header == nullptr && isReleaseMessage(message) ? 0 : RELEASE_RESERVE;
+    if (!queue.push(Outgoing{due, message, header, stamped}, keepFree)) {
       if (header != nullptr) link_.complete(header);
       return MM_QUEUE_FULL;
     }

@@ -28,6 +28,7 @@ struct Loopback {
   LoopbackSetup setup;
   bool failOpen[2][MAX_DEVICES + 1] = {};  // [output][device + 1]
   bool failPrepare = false;
+  bool queueFull = false;
   Record records[RECORD_CAPACITY];
   std::size_t recordCount = 0;
   std::uint8_t bytes[RECORD_BYTES];
@@ -60,7 +61,7 @@ class LoopbackOutput final : public OutputPort {
  private:
   int recordShort(std::uint32_t message, LoopbackTiming timing, MidiTime due) {
     Loopback& state = loopback();
-    if (state.recordCount == RECORD_CAPACITY) return MM_QUEUE_FULL;
+    if (state.queueFull || state.recordCount == RECORD_CAPACITY) return MM_QUEUE_FULL;
     state.records[state.recordCount++] = Record{device_, clockMs.load(), message, 0, 0, timing, due};
     return MM_OK;
   }
@@ -68,7 +69,7 @@ class LoopbackOutput final : public OutputPort {
   int recordLong(MidiHeader* header, LoopbackTiming timing, MidiTime due) {
     Loopback& state = loopback();
     int result = MM_QUEUE_FULL;
-    if (state.recordCount < RECORD_CAPACITY && state.byteCount + header->bufferLength <= RECORD_BYTES) {
+    if (!state.queueFull && state.recordCount < RECORD_CAPACITY && state.byteCount + header->bufferLength <= RECORD_BYTES) {
       const auto start = static_cast<std::uint32_t>(state.byteCount);
       for (std::uint32_t i = 0; i < header->bufferLength; ++i) state.bytes[state.byteCount++] = header->data[i];
       state.records[state.recordCount++] =
@@ -145,6 +146,7 @@ void resetLoopback() {
     for (bool& fail : direction) fail = false;
   }
   state.failPrepare = false;
+  state.queueFull = false;
   state.recordCount = 0;
   state.byteCount = 0;
   clockMs.store(0);
@@ -157,6 +159,8 @@ void setLoopbackOpenFailure(bool output, int device, bool fail) {
 }
 
 void setLoopbackPrepareFailure(bool fail) { loopback().failPrepare = fail; }
+
+void setLoopbackQueueFull(bool full) { loopback().queueFull = full; }
 
 std::uint32_t loopbackClock() { return clockMs.load(std::memory_order_relaxed); }
 void setLoopbackClock(std::uint32_t ms) { clockMs.store(ms); }

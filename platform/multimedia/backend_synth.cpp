@@ -11,6 +11,7 @@
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
 #include "platform/multimedia/fluid_parts.h"
+#include "platform/multimedia/midi_bytes.h"
 
 namespace {
 
@@ -73,13 +74,13 @@ class SynthOutput final : public OutputPort {
   }
 
   int sendShort(std::uint32_t message) override {
-    if (!queue_.push(Outgoing{message, nullptr})) return MM_QUEUE_FULL;
+    if (!queue_.push(Outgoing{message, nullptr}, isReleaseMessage(message) ? 0 : RELEASE_RESERVE)) return MM_QUEUE_FULL;
     sem_post(&wake_);
     return MM_OK;
   }
 
   int sendLong(MidiHeader* header) override {
-    if (!queue_.push(Outgoing{0, header})) {
+    if (!queue_.push(Outgoing{0, header}, RELEASE_RESERVE)) {
       link_.complete(header);
       return MM_QUEUE_FULL;
     }

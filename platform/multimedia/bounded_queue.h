@@ -24,11 +24,13 @@ class BoundedQueue {
   BoundedQueue(const BoundedQueue&) = delete;
   BoundedQueue& operator=(const BoundedQueue&) = delete;
 
-  // Any thread. False when the queue is full.
-  bool push(const T& value) {
+  // Any thread. False when the queue is full, or when the push would leave fewer than `keepFree`
+  // cells free (room kept for what must get through, such as note-offs).
+  bool push(const T& value, std::size_t keepFree = 0) {
     std::size_t pos = writePos_.load(std::memory_order_relaxed);
     Cell* cell;
     for (;;) {
+      if (keepFree > 0 && pos + 1 + keepFree > readPos_.load(std::memory_order_acquire) + Capacity) return false;
       cell = &cells_[pos & (Capacity - 1)];
       const std::size_t seq = cell->sequence.load(std::memory_order_acquire);
       const auto lead = static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos);

@@ -27,6 +27,8 @@ void setLoopbackSetup(const LoopbackSetup& setup);
 void setLoopbackOpenFailure(bool output, int device, bool fail);
 // Every header preparation fails with MM_PREPARE_FAILED.
 void setLoopbackPrepareFailure(bool fail);
+// Every output refuses every message with MM_QUEUE_FULL, as a device whose queue is full does.
+void setLoopbackQueueFull(bool full);
 // getTimerCaps reports failure.
 void setLoopbackTimerCapsFailure(bool fail);
 // startPeriodicTimer returns 0.

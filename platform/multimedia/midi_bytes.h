@@ -1,6 +1,7 @@
 // What the layer needs to know about MIDI bytes: message lengths and the packed short form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::uint8_t SYSEX_START = 0xF0;
@@ -41,3 +42,19 @@ inline int unpackShortMessage(std::uint32_t message, std::uint8_t bytes[3]) {
   for (int i = 1; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(message >> (8 * i)) & 0x7F;
   return length;
 }
+
+// A message that ends sound: a note-off (or a note-on of velocity 0), the sustain pedal let go,
+// all sound off, all notes off. Output queues keep room for these, so that a queue filled
+// during a stalled device still takes the messages that keep notes from hanging.
+constexpr bool isReleaseMessage(std::uint32_t message) {
+  const std::uint8_t kind = message & 0xF0;
+  const std::uint8_t data1 = (message >> 8) & 0x7F;
+  const std::uint8_t data2 = (message >> 16) & 0x7F;
+  if (kind == 0x80) return true;
+  if (kind == 0x90) return data2 == 0;
+  if (kind == 0xB0) return (data1 == 64 && data2 < 64) || data1 == 120 || data1 == 123;
+  return false;
+}
+
+// Cells of an output queue that only releases may take.
+constexpr std::size_t RELEASE_RESERVE = 256;

@@ -26,6 +26,7 @@
 #include "model/song_settings.h"
 #include "model/song_structure.h"
 #include "model/time_base.h"
+#include "model/transport.h"
 #include "platform/multimedia/multimedia.h"
 #include "tests/platform/jack_server.h"
 #include "tests/support/chain_builder.h"
@@ -236,6 +237,14 @@ class JackEngineFixture : public ::testing::Test {
     sharedStore(&s.stopped, std::int16_t{0}, std::memory_order_release);  // publishes the locate
     const double lengthMs = idealMs(song, song.notes.back()) + 300;
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(lengthMs)));
+    // A slowed build (ThreadSanitizer on two cores) plays behind the clock: wait for the last note
+    // a while longer rather than stop in the middle of the song.
+    auto noteOns = [this] {
+      const std::vector<Peer::Event> got = peer_.events();
+      return std::count_if(got.begin(), got.end(), [](const Peer::Event& e) { return (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0; });
+    };
+    for (int i = 0; i < 500 && noteOns() < static_cast<long>(song.notes.size()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pauseForEdit();  // stops, as the program does, and waits for the pass in progress
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::vector<Peer::Event> ons;
@@ -245,6 +254,7 @@ class JackEngineFixture : public ::testing::Test {
   }
 
   Peer peer_;
+  const JackServer& server() const { return *server_; }
 
  private:
   std::unique_ptr<JackServer> server_;
@@ -324,6 +334,74 @@ TEST_F(JackThruTest, ThruReachesTheOutputWithinOnePeriod) {
     EXPECT_LE(latency, static_cast<std::int32_t>(PERIOD)) << "input at offset " << offset;
   }
   EXPECT_GE(judged, 3) << "the server stalled too often";
+}
+
+// The program's default interval.
+class JackStallTest : public JackEngineFixture {
+  int timerInterval() const override { return 6; }
+};
+
+// A server that stalls while a dense song plays (the output's queue fills, and at the Stop even
+// its room for releases is gone): once it runs again, every note that reached the receiver ends,
+// and the pedal goes up.
+TEST_F(JackStallTest, EveryNoteEndsAfterAStopWhileTheServerStalled) {
+  EngineState& s = engineState();
+  // Sixteen tracks of thirty-seconds at 200 beats per minute, each on a channel and key of its
+  // own: about 850 messages a second, more than the queue holds in a stall of a second and a half.
+  for (int t = 0; t < 16; ++t) {
+    std::vector<ChainEvent> events = {controller(SONG_START, t, 64, 127)};
+    for (int i = 0; i < 80; ++i) {
+      events.push_back(noteOn(SONG_START + i * 24, t, 40 + t, 100));
+      events.push_back(noteOff(SONG_START + i * 24 + 12, t, 40 + t));
+    }
+    installTrack(0, t, events);
+  }
+  s.tempoTrackOn = 0;
+  setSongTempo(20000);
+  locate(SONG_START);
+  peer_.clear();
+  sharedStore(&s.stopped, std::int16_t{0}, std::memory_order_release);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server().stall(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  transportStopEngine(false);  // the Stop button's stop, its notes-off refused for now
+  server().stall(false);
+  for (int i = 0; i < 500 && sharedLoad(&s.reqAllNotesOff, std::memory_order_acquire) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(+sharedLoad(&s.reqAllNotesOff), 0) << "the Stop's notes-off went out once the server ran";
+  // What was stamped while the server stood still is due that much later on its frame clock: the
+  // releases queued behind it arrive within a few seconds.
+  bool on[16][128] = {};
+  bool pedal[16] = {};
+  int notesOn = 0;
+  auto sounding = [&] {
+    std::memset(on, 0, sizeof on);
+    std::memset(pedal, 0, sizeof pedal);
+    notesOn = 0;
+    for (const Peer::Event& e : peer_.events()) {
+      const int kind = e.bytes[0] & 0xF0, channel = e.bytes[0] & 0x0F;
+      if (kind == 0x90 && e.bytes[2] != 0) {
+        on[channel][e.bytes[1]] = true;
+        ++notesOn;
+      } else if (kind == 0x80 || kind == 0x90) {
+        on[channel][e.bytes[1]] = false;
+      } else if (kind == 0xB0 && e.bytes[1] == 64) {
+        pedal[channel] = e.bytes[2] >= 64;
+      }
+    }
+    int left = 0;
+    for (int channel = 0; channel < 16; ++channel) {
+      left += pedal[channel] ? 1 : 0;
+      for (int key = 0; key < 128; ++key) left += on[channel][key] ? 1 : 0;
+    }
+    return left;
+  };
+  for (int i = 0; i < 400 && sounding() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(notesOn, 100) << "the song played before the stall";
+  for (int channel = 0; channel < 16; ++channel) {
+    for (int key = 0; key < 128; ++key) EXPECT_FALSE(on[channel][key]) << "channel " << channel + 1 << " key " << key;
+    EXPECT_FALSE(pedal[channel]) << "pedal of channel " << channel + 1;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TimerIntervals, JackPlaybackTest, ::testing::Values(1, 6, 20),

@@ -203,6 +203,48 @@ TEST_F(OutputTest, HousekeepingServesItsRequestsInOrder) {
   EXPECT_EQ(bytes(PORT_B), cc);
 }
 
+// A device whose queue is full refuses the releases too: each notes-off request stays set, with
+// its notes still listed (and its pedal still down), until the device takes messages again; then
+// it ends every note.
+TEST_F(OutputTest, NotesOffRequestsWaitForADeviceThatRefusesAndThenEndEveryNote) {
+  EngineState& s = engineState();
+  s.reqLayer = 1;
+  s.reqTrack = 5;
+  struct Case {
+    const char* name;
+    NoteList list;
+    int port;
+    std::uint8_t* request;
+    bool pedal;
+  };
+  const Case cases[] = {
+      {"all notes off", trackNoteList(2, 23), PORT_A, &s.reqAllNotesOff, true},
+      {"one track's notes off", trackNoteList(1, 5), PORT_B, &s.reqTrackNotesOff, false},
+      {"thru notes off", thruNoteList(), PORT_B, &s.reqThruNotesOff, false},
+  };
+  for (const Case& c : cases) {
+    clearSent();
+    addSoundingNote(c.list, c.port, 0x93, 60, 100);
+    addSoundingNote(c.list, c.port, 0x93, 64, 100);
+    if (c.pedal) noteSustain(c.port, 9, 127);
+    setLoopbackQueueFull(true);
+    sharedStore(c.request, std::uint8_t{1});
+    advance(30);
+    EXPECT_EQ(+sharedLoad(c.request), 1) << c.name << ": not done while the device refuses";
+    EXPECT_EQ(soundingNoteCount(c.list), 2) << c.name;
+    EXPECT_EQ(sustainHeld(c.port, 9), c.pedal) << c.name;
+    EXPECT_TRUE(bytes(c.port).empty()) << c.name;
+
+    setLoopbackQueueFull(false);
+    advance(30);
+    EXPECT_EQ(+sharedLoad(c.request), 0) << c.name;
+    EXPECT_EQ(soundingNoteCount(c.list), 0) << c.name;
+    std::vector<Bytes> expected = {{0x83, 60, 64}, {0x83, 64, 64}};
+    if (c.pedal) expected.push_back({0xB9, 64, 0});
+    EXPECT_EQ(bytes(c.port), expected) << c.name << ": each release once";
+  }
+}
+
 TEST_F(OutputTest, TheMixerFlushSendsPendingValuesAndForgetsThem) {
   EngineState& s = engineState();
   MixerPort& mixer = s.mixer[PORT_B];

@@ -2,6 +2,7 @@
 // parameters, loops, the arrangement, cycle and takes, tempo, signature and metronome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,43 @@ TEST_F(SchedulerTest, ALateNoteOnIsSilentButALateNoteOffIsSent) {
   sharedStore(&s.stopped, std::int16_t{0});
   advance(200);
   EXPECT_EQ(bytes(PORT_A), (std::vector<Bytes>{{0x80, 60, 64}, {0x90, 62, 100}}));
+}
+
+// While the device refuses everything (its queue full behind a stalled server), the note-offs
+// and the pedal's release that playback sends are lost to it: the notes stay listed and the pedal
+// held, and the stop's notes-off ends them once the device takes messages again. Every note-on
+// that reached the device is followed by its note-off, and the pedal goes up.
+TEST_F(SchedulerTest, ReleasesADeviceRefusedGoOutWithTheStopsNotesOff) {
+  std::vector<ChainEvent> events = {controller(SONG_START, 0, 64, 127)};
+  for (int i = 0; i < 12; ++i) {
+    events.push_back(noteOn(SONG_START + i * 48, 0, 60 + i, 100));
+    events.push_back(noteOff(SONG_START + i * 48 + 24, 0, 60 + i));
+  }
+  events.push_back(controller(SONG_START + 10 * 48, 0, 64, 0));
+  installTrack(0, 0, events);
+  playFrom(SONG_START);
+  EngineState& s = engineState();
+  advance(280);  // notes 60-62 on, 60 and 61 off
+  setLoopbackQueueFull(true);
+  advance(1200);  // the rest, pedal up included, refused
+  sharedStore(&s.stopped, std::int16_t{1}, std::memory_order_seq_cst);
+  sharedStore(&s.reqAllNotesOff, std::uint8_t{1});
+  advance(30);
+  EXPECT_EQ(+s.reqAllNotesOff, 1) << "not done while the device refuses";
+  setLoopbackQueueFull(false);
+  advance(30);
+  EXPECT_EQ(+s.reqAllNotesOff, 0);
+
+  const std::vector<Bytes> got = bytes(PORT_A);
+  int notesOn = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i].status != 0x90) continue;
+    ++notesOn;
+    const auto off = std::find(got.begin() + static_cast<long>(i), got.end(), Bytes{0x80, got[i].data1, 64});
+    EXPECT_NE(off, got.end()) << "note " << got[i].data1 << " was released";
+  }
+  EXPECT_EQ(notesOn, 3);
+  EXPECT_EQ(got.back(), (Bytes{0xB0, 64, 0})) << "the pedal goes up after the notes";
 }
 
 TEST_F(SchedulerTest, ALoopedTrackReplaysItsBarAndReleasesItsNotesAtEachWrap) {

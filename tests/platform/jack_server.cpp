@@ -48,7 +48,12 @@ JackServer::JackServer(unsigned sampleRate, unsigned period)
   }
 }
 
+void JackServer::stall(bool stalled) const {
+  if (pid_ > 0) kill(pid_, stalled ? SIGSTOP : SIGCONT);
+}
+
 JackServer::~JackServer() {
+  stall(false);
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   for (int attempt = 0; attempt < 250; ++attempt) {

@@ -27,6 +27,9 @@ class JackServer {
   const std::string& name() const { return name_; }
   // A client of this server (nullptr on failure); the caller closes it.
   jack_client_t* openClient(const char* clientName) const;
+  // Stops the server's process (SIGSTOP) or lets it go on (SIGCONT): a server stalled as a
+  // loaded machine stalls it, for as long as the test likes.
+  void stall(bool stalled) const;
 
  private:
   std::string name_;
