@@ -395,6 +395,9 @@ int main(int argc, char** argv) {
     pollFor(std::chrono::duration_cast<std::chrono::milliseconds>(TAKE_LENGTH), hooks);
     flood.run(false);
     transportStop();  // the Stop button: the take-over, and every note released
+    // A stalled server takes the releases only once it runs again: the engine keeps asking.
+    for (int i = 0; i < 500 && sharedLoad(&s.reqAllNotesOff, std::memory_order_acquire) != 0; ++i)
+      pollFor(POLL_INTERVAL, hooks);
     pollFor(std::chrono::milliseconds(300), hooks);
     if (receiver.sounding() != 0) {
       ++failed["notes or pedals left on after a stop:" + receiver.soundingList()];
