@@ -209,6 +209,11 @@ class JackOutput final : public OutputPort {
     while (session_.alive() && !(immediate_.drained() && ordered_.drained()) &&
            std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Then one cycle more, whose empty buffer replaces the last one written: a port taken out of
+    // the cycle leaves its last buffer to be read again, and its messages would arrive twice.
+    const std::uint32_t written = cycles_.load();
+    while (session_.alive() && cycles_.load() - written < 2 && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     session_.remove(this);
     dropPending();
     if (port_ != nullptr) jack_port_unregister(session_.client(), port_);
@@ -239,6 +244,7 @@ class JackOutput final : public OutputPort {
   void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
     void* buffer = jack_port_get_buffer(port_, frames);
     jack_midi_clear_buffer(buffer);
+    cycles_.fetch_add(1);
     if (consuming_.exchange(true)) return;
     jack_nframes_t lastOffset = 0;
     bool wroteAny = false;
@@ -348,6 +354,7 @@ class JackOutput final : public OutputPort {
   std::atomic<std::uint32_t> late_{0};
   // Whoever takes from the queues holds this: the process callback, or whoever drops them.
   std::atomic<bool> consuming_{false};
+  std::atomic<std::uint32_t> cycles_{0};  // process callbacks run, for closing
 };
 
 class JackInput final : public InputPort {
