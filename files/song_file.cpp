@@ -564,9 +564,11 @@ std::int32_t songChunkTotal() {
 
 namespace {
 void (*clearSongViewReset)() = nullptr;
+void (*clearSongSoloOff)() = nullptr;
 }  // namespace
 
 void setClearSongViewReset(void (*reset)()) { clearSongViewReset = reset; }
+void setClearSongSoloOff(void (*soloOff)()) { clearSongSoloOff = soloOff; }
 
 void clearSong() {
   EngineState& s = engineState();
@@ -586,6 +588,8 @@ void clearSong() {
   s.songMode = 0;
   s.cycle = 0;
   s.punch = 0;
+  // 5: every track plays again.
+  if (clearSongSoloOff != nullptr) clearSongSoloOff();
   // 6: internal recording off, MIDI thru, "&Reset On Stop" and the click back as they were.
   setInternalRecording(false);
   // 7: the take pattern keeps its takes.
@@ -602,7 +606,6 @@ void clearSong() {
   // 11
   s.currentTrack = 0;
   if (clearSongViewReset != nullptr) clearSongViewReset();
-  // Still to be called here as its owner arrives: the Solo command switching solo off (5).
 }
 
 int loadSong(int named) {

@@ -49,8 +49,10 @@ std::int32_t songChunkTotal();
 // their defaults). The take pattern keeps its takes.
 void clearSong();
 // What clearSong resets on the views' side (the track list's first visible track and the scroll
-// bar); installed by the window, nothing without it.
+// bar, the buttons showing the modes); installed by the window, nothing without it.
 void setClearSongViewReset(void (*reset)());
+// Switches the "Solo" button off through its command when it is on; installed by the window.
+void setClearSongSoloOff(void (*soloOff)());
 
 // Loads a song file: chosen in the open dialog when `named` is 0, from filePath when 1. Returns 1
 // when a song was loaded. A file that cannot be opened returns 0 silently; a foreign file ("No

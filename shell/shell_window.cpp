@@ -121,7 +121,11 @@ void ShellWindow::onCreate() {
   for (int command = GM_PROGRAM_FIRST; command <= GM_PROGRAM_LAST; ++command)
     h.setMenuItemText(command, programName(command - GM_PROGRAM_FIRST));
 
-  setClearSongViewReset(resetTrackListView);
+  setClearSongViewReset([] {
+    resetTrackListView();
+    updatePushButtonStates();
+  });
+  setClearSongSoloOff(switchSoloOff);
   h.setScrollRange(0, TRACK_SCROLL_MAX);
   h.setScrollPos(0);
   firstVisibleTrack = 0;

@@ -409,6 +409,10 @@ void toggleSolo() {
   updatePushButtonStates();
 }
 
+void switchSoloOff() {
+  if (soloOn != 0) toggleSolo();
+}
+
 void undoButton() {
   if (editorActive != 0) {
     if (editorView().undo && editorView().undo()) return;

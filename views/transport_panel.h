@@ -69,6 +69,8 @@ void toggleSongMode();
 void toggleCycle();
 void togglePunch();
 void toggleSolo();
+// Solo off through its command, when it is on (Clear Song).
+void switchSoloOff();
 // With Solo on only the current track of the layer being edited plays; without, all 48.
 void applySoloEnables();
 void undoButton();

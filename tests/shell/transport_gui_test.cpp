@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -422,6 +423,66 @@ TEST_F(TransportGui, TheWindowAtZoomProgramsZeroAndTwo) {
   screenshot("velmora_zoom2.png");
   finish();
   EXPECT_EQ(run(), 0);
+}
+
+// A drop-in during cycle playback whose drop-out comes after the cycle jumped back: what was
+// played on both sides of the jump is kept, and a replacing drop-in (Shift) clears the two
+// stretches it ran over in the old track: from the drop-in to the right locator, and from the
+// left locator to the drop-out.
+TEST_F(TransportGui, ADropInAcrossACycleJumpKeepsWhatWasPlayed) {
+  // The old track: notes at 100 (before the drop-out), 800 (between drop-out and drop-in) and
+  // 1400 (after the drop-in) ticks into the cycle, imported from a MIDI file of 192 per quarter.
+  const unsigned char old[] = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 192,  // format 0, one track
+      'M', 'T', 'r', 'k', 0, 0, 0, 30,                     //
+      0x64, 0x90, 60, 100,                                 // 100: note 60
+      0x32, 0x80, 60, 64,                                  // 150
+      0x85, 0x0A, 0x90, 62, 100,                           // 800: note 62 (delta 650)
+      0x32, 0x80, 62, 64,                                  // 850
+      0x84, 0x26, 0x90, 64, 100,                           // 1400: note 64 (delta 550)
+      0x32, 0x80, 64, 64,                                  // 1450
+      0x00, 0xFF, 0x2F, 0x00,                              // end of track
+  };
+  FILE* f = std::fopen((dir + "/old.mid").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(old, 1, sizeof old, f);
+  std::fclose(f);
+  passAboutBox();
+  check([this] {
+    ASSERT_EQ(notesOf(st().currentPattern, 0), (std::vector<int>{60, 62, 64}));
+    st().currentTrack = 0;
+    // 300 beats per minute: the two-bar cycle lasts 1.6 seconds.
+    songSettings().songTempo = 30000;
+    setSongTempo(30000);
+    sharedStore(&st().leftLocator, Tick{3072});
+    sharedStore(&st().rightLocator, Tick{3072 + 1536});
+    window->pushButton(CMD_CYCLE)->click();
+  });
+  click(FIELD_PLAY);
+  waitFor([] { return tickPos() > 3072 + 1100 && tickPos() < 3072 + 1300; });
+  check([this] { shiftHeld = true; });
+  click(FIELD_DROP);
+  check([this] {
+    shiftHeld = false;
+    EXPECT_EQ(st().dropIn, DROP_IN_STARTED);
+    EXPECT_EQ(mainField(FIELD_DROP).state, 1);
+    playNote(70);
+  });
+  waitFor([] { return tickPos() > 3072 + 300 && tickPos() < 3072 + 700; });  // after the jump back
+  check([] {
+    EXPECT_GT(st().dropIn, DROP_IN_STARTED) << "the engine counted the jump";
+    playNote(72);
+  });
+  click(FIELD_DROP);
+  click(FIELD_STOP);
+  check([] {
+    std::vector<int> notes = notesOf(st().currentPattern, 0);
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<int>{62, 70, 72}))
+        << "both played notes kept; the old notes of both stretches cleared, the one between kept";
+  });
+  finish();
+  EXPECT_EQ(run(dir + "/old.mid"), 0);
 }
 
 }  // namespace
