@@ -559,6 +559,11 @@ bool editorDoubleClickField(int x, int y) {
   return view != nullptr && view->isDoubleClickField(f->id);
 }
 
+void editorMouseMove(int x, int y) {
+  if (!editorShown) return;
+  if (EditorModeView* view = activeModeView()) view->mouseMove(x, y);
+}
+
 void editorTick(int) {
   if (!editorShown) return;
   EditorModeView* view = activeModeView();

@@ -93,6 +93,8 @@ class EditorModeView {
   virtual void drawCurrentRowInversion() = 0;
   // The mode's own commands (buttons and menu commands); 1 when handled.
   virtual int command(int) { return 0; }
+  // The pointer moved with no button held.
+  virtual void mouseMove(int, int) {}
 };
 
 // What the frame needs from the main window (installed by the shell; empty entries do nothing).
@@ -175,6 +177,8 @@ int editorCommand(int id);
 void drawEditor();
 void drawEditorArea();
 void editorClick(int x, int y, int code, bool entry);
+// The pointer moved over the window with no button held.
+void editorMouseMove(int x, int y);
 bool editorDoubleClickField(int x, int y);
 // The editor's duty on every main timer tick.
 void editorTick(int code);

@@ -164,6 +164,7 @@ void installEditorView() {
   view.doubleClick = doubleClick;
   view.isDoubleClickField = isDoubleClick;
   view.key = key;
+  view.mouseMove = editorMouseMove;
   view.tick = editorTick;
   view.undo = undo;
   view.pushedButton = pushed;

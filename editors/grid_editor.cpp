@@ -50,6 +50,7 @@ Tick gridRedrawTick = 0;
 bool rowRedrawPending = false;
 int playLineY = -1;     // the position line as drawn, -1 when none
 Tick playLineTick = -1;
+int markerPitch = -1;   // the key under the pointer the keyboard strip marks, -1 when none
 
 DrawContext* dc() { return currentDc(); }
 WindowHost* host() { return windowHost(); }
@@ -98,6 +99,28 @@ void endAction() {
   leftPressed = rightPressed = 0;
 }
 
+// A tool's cursor for as long as the tool acts; the arrow comes back after it.
+class ToolCursor {
+ public:
+  explicit ToolCursor(CursorShape shape) : shape_(shape) { setCursorShape(shape); }
+  ~ToolCursor() { setArrowCursor(); }
+  ToolCursor(const ToolCursor&) = delete;
+  ToolCursor& operator=(const ToolCursor&) = delete;
+  // The undo snapshot shows the wait cursor and ends on the arrow; the tool's comes back.
+  void snapshot() const {
+    takeEditorSnapshot();
+    setCursorShape(shape_);
+  }
+
+ private:
+  CursorShape shape_;
+};
+
+// The 4-pixel strip at the split, from the keyboard strip down to the grid's bottom.
+bool onSplitStrip(const GridGeometry& g, int x, int y) {
+  return x >= g.splitX && x < g.splitX + 4 && y >= g.keyTop && y < g.gridBottom;
+}
+
 FarPtr noteOffOf(FarPtr noteOn) {
   int open = 0;
   const FarPtr off = findNoteOff(noteOn, open);
@@ -110,6 +133,13 @@ Tick noteLength(FarPtr noteOn) {
 }
 
 // --- Drawing ---------------------------------------------------------------------------------
+
+// The marker of the key under the pointer: a red bar over the top quarter of its column in the
+// keyboard strip, which shows on white and black keys alike. Drawn with the strip.
+Rect markerRect(const GridGeometry& g, int pitch) {
+  const int x = xOfPitch(g, pitch);
+  return rectOf(x, g.keyTop, x + g.semitoneWidth, g.keyTop + std::max((g.gridTop - g.keyTop) / 4, 1));
+}
 
 void drawKeyboard(const GridGeometry& g) {
   DrawContext& d = *dc();
@@ -133,6 +163,7 @@ void drawKeyboard(const GridGeometry& g) {
     for (int k : BLACK) d.fillRect(rectOf(base + k * sw, g.keyTop, base + (k + 1) * sw, g.keyTop + stripHeight * 2 / 3), BRUSH_BLACK);
   }
   d.fillRect(rectOf(strip.left, g.gridTop - 1, strip.right, g.gridTop), BRUSH_BLACK);
+  if (markerPitch >= 0) d.fillRect(markerRect(g, markerPitch), BRUSH_RED);
   // The octave names over every C.
   const int oldFont = selectFont(d, FONT_TINY);
   const Colour oldColour = d.setTextColour(rgb(255, 0, 0));
@@ -566,11 +597,12 @@ void insertNote(const GridGeometry& g, int x, int y) {
   if (songSettings().gridSnap) start = std::max<Tick>(snapToGrid(start, snapValue()), 0);
   const Tick length = std::max<Tick>(newNoteLength, timeZoom());
   start = std::min<Tick>(start, static_cast<Tick>(MAX_TICK) - length);
+  const ToolCursor pencil(CursorShape::Pencil);
   if (noteOnWithin(pitch, start, start + length - 1)) {
     messageBox("Note Overlaps!", BoxIcon::Stop, BoxButtons::Ok);
     return;
   }
-  takeEditorSnapshot();
+  pencil.snapshot();
   FarPtr on = 0;
   {
     EnginePauseScope pause;
@@ -737,6 +769,7 @@ std::string signedLength(Tick start, Tick shift) {
 }
 
 void dragSelection(const GridGeometry& g, FarPtr clicked, int x0, int y0) {
+  const ToolCursor move(CursorShape::Move);
   WindowHost* h = host();
   const int zoom = timeZoom();
   const Tick clickedOn = static_cast<Tick>(getTime(clicked));
@@ -800,6 +833,7 @@ Tick finishedLength(Tick length) {
 }
 
 void dragLength(const GridGeometry& g, FarPtr note) {
+  const ToolCursor finger(CursorShape::PointingFinger);
   WindowHost* h = host();
   const int zoom = timeZoom();
   const Tick onTime = static_cast<Tick>(getTime(note));
@@ -863,6 +897,7 @@ void dragLength(const GridGeometry& g, FarPtr note) {
 }
 
 void eraseNotes(const GridGeometry& g) {
+  const ToolCursor eraser(CursorShape::Eraser);
   WindowHost* h = host();
   const int zoom = timeZoom();
   bool any = false;
@@ -871,7 +906,7 @@ void eraseNotes(const GridGeometry& g) {
     if (p.x >= g.gridLeft && p.x <= g.splitX && p.y >= g.gridTop && p.y < g.gridBottom) {
       const FarPtr note = findNoteAt(pitchAtX(g, p.x), tickAtY(g, p.y), zoom);
       if (note != 0 && noteOffOf(note) != 0) {
-        takeEditorSnapshot();
+        eraser.snapshot();
         EnginePauseScope pause;
         const FarPtr at = deleteNote(note);
         relocateEditedTrackNow();
@@ -953,6 +988,8 @@ void laneTools(const GridGeometry& g, int code) {
   const bool shift = keyHeld(KEY_SHIFT);
   const int zoom = timeZoom();
   const bool velocityLane = lane == -5;
+  const ToolCursor tool((code & 2) ? (shift ? CursorShape::Eraser : CursorShape::Pencil)
+                                   : (shift ? CursorShape::PointingFinger : CursorShape::Magnifier));
   bool changed = false;
   int lastRow = -1;
   while (buttonHeld(code)) {
@@ -978,7 +1015,7 @@ void laneTools(const GridGeometry& g, int code) {
           auditionEvent(events.front());
         }
       } else if ((code & 1) || ((code & 2) && !shift && !events.empty())) {
-        if (!events.empty()) takeEditorSnapshot();
+        if (!events.empty()) tool.snapshot();
         EnginePauseScope pause;
         for (FarPtr e : events) {
           const std::uint8_t high = getKind(e) & 0xF0;
@@ -992,7 +1029,7 @@ void laneTools(const GridGeometry& g, int code) {
         }
       } else if ((code & 2) && !shift && !velocityLane) {
         if (engineState().freeChunks > 3 && from >= 0) {
-          takeEditorSnapshot();
+          tool.snapshot();
           const Tick at = std::max<Tick>(snapToGrid(from, snapValue()), 0);
           const TrackRecord& t = trackRecord(editPattern, engineState().currentTrack);
           const std::uint8_t channel = t.channel < 16 ? t.channel : 0;
@@ -1006,7 +1043,7 @@ void laneTools(const GridGeometry& g, int code) {
           relocateEditedTrackNow();
         }
       } else if ((code & 2) && shift && !velocityLane && !events.empty()) {
-        takeEditorSnapshot();
+        tool.snapshot();
         EnginePauseScope pause;
         // Removing from the back keeps the earlier slots where they are.
         for (auto it = events.rbegin(); it != events.rend(); ++it) removeEventSlot(*it);
@@ -1071,6 +1108,7 @@ void zoomField(int id, int code, bool entry) {
 }
 
 void dragSplit(const GridGeometry& g) {
+  const ToolCursor move(CursorShape::Move);
   WindowHost* h = host();
   int shownX = -1;
   int x = g.splitX;
@@ -1137,7 +1175,7 @@ class GridEditorView final : public EditorModeView {
     if (f->id < 1002 || f->id > 1008) return;
     const GridGeometry g = gridGeometry();
     if (y < g.keyTop) return;  // the list row takes cell edits only
-    if (!entry && code == 1 && x >= g.splitX && x < g.splitX + 4 && y < g.gridBottom) {
+    if (!entry && code == 1 && onSplitStrip(g, x, y)) {
       dragSplit(g);
       endAction();
       return;
@@ -1200,6 +1238,20 @@ class GridEditorView final : public EditorModeView {
 
   void drawRows() override { drawListRow(); }
   int command(int id) override { return gridCommand(id); }
+
+  // The move cursor over the split strip, the arrow elsewhere; the keyboard strip's marker
+  // follows the key under the pointer while it is over the note pane.
+  void mouseMove(int x, int y) override {
+    const GridGeometry g = gridGeometry();
+    if (onSplitStrip(g, x, y)) setMoveCursor();
+    else if (currentCursor() == CursorShape::Move) setArrowCursor();
+    int pitch = -1;
+    if (x >= g.gridLeft && x <= g.splitX && y >= g.keyTop && y < g.gridBottom) pitch = pitchAtX(g, x);
+    if (pitch < 0 || pitch > 127) pitch = -1;
+    if (pitch == markerPitch || dc() == nullptr) return;
+    markerPitch = pitch;
+    drawKeyboard(g);
+  }
   void drawCurrentRowInversion() override { drawListRow(); }
 
  private:
@@ -1471,5 +1523,6 @@ void resetGridEditor() {
   gridRedrawPending = rowRedrawPending = false;
   playLineY = -1;
   playLineTick = -1;
+  markerPitch = -1;
   nextScrollAt = 0;
 }

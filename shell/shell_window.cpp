@@ -240,7 +240,15 @@ void ShellWindow::viewTick(int code) {
 }
 
 void ShellWindow::onMouse(MouseMessage message, int x, int y) {
-  if (message == MouseMessage::Move) return;  // the grid editor's cursor comes with the editor
+  if (message == MouseMessage::Move) {
+    // A held button belongs to the handler acting on it; the view's cursor waits for its end.
+    if (leftDown != 0 || rightDown != 0) return;
+    const UpperView* view = shownUpperView();
+    if (view == nullptr || view->mouseMove == nullptr) return;
+    HandlerDrawing drawing(host());
+    view->mouseMove(x, y);
+    return;
+  }
   mouseMessage(*this, message, x, y, host().milliseconds());
 }
 

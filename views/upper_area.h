@@ -28,6 +28,8 @@
 //                  click (views/mouse_input.h).
 //   key            a key the command table did not take, while the view is shown; true when
 //                  handled.
+//   mouseMove      the pointer moved over the main window with no button held (the view's
+//                  cursor and what follows the pointer).
 //   tick(code)     the view's timer duty every 10 ms while shown and no DoubleClickBox is open.
 //   undo()         "Undo" in this view; returns true when the view took it (the editor's own
 //                  undo); false lets the track undo run.
@@ -59,6 +61,7 @@ struct UpperView {
   void (*doubleClick)(PanelField& hit, int x, int y) = nullptr;
   bool (*isDoubleClickField)(PanelField& hit, int x, int y) = nullptr;
   bool (*key)(std::uint16_t key, std::uint32_t keyData) = nullptr;
+  void (*mouseMove)(int x, int y) = nullptr;
   void (*tick)(int code) = nullptr;
   bool (*undo)() = nullptr;
   int (*pushedButton)() = nullptr;

@@ -14,6 +14,7 @@ void show(CursorShape s) {
 void setWaitCursor() { show(CursorShape::Wait); }
 void setArrowCursor() { show(CursorShape::Arrow); }
 void setMoveCursor() { show(CursorShape::Move); }
+void setCursorShape(CursorShape s) { show(s); }
 CursorShape currentCursor() { return shape; }
 
 void resetCursorState() { shape = CursorShape::Arrow; }

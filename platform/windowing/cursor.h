@@ -8,4 +8,6 @@ void setWaitCursor();
 void setArrowCursor();
 // "MOVE_CURSOR", while a track is dragged to another row.
 void setMoveCursor();
+// Any shape, e.g. a tool's cursor while the grid editor's tool acts.
+void setCursorShape(CursorShape shape);
 CursorShape currentCursor();

@@ -34,6 +34,7 @@ class ScriptedBackend : public WindowingBackend {
   // What was shown, for tests that look at the details.
   const std::vector<FileDialogRequest>& dialogsShown() const { return dialogs_; }
   const std::vector<CursorShape>& cursorsShown() const { return cursors_; }
+  void clearCursorsShown() { cursors_.clear(); }
   const std::vector<std::string>& titlesShown() const { return titles_; }
 
   BoxAnswer showMessageBox(std::string_view text, BoxIcon icon, BoxButtons buttons) override;

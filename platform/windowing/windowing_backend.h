@@ -19,7 +19,9 @@
 // Caption of every message box and the start of the window title.
 inline constexpr std::string_view PROGRAM_TITLE = "Velmora";
 
-enum class CursorShape { Arrow, Wait, Move };
+// The resource cursors beside the arrow and the wait cursor: "MOVE_CURSOR", "PENCIL", "ERASER",
+// "MAGNIFY_GLAS", "POINT_FING".
+enum class CursorShape { Arrow, Wait, Move, Pencil, Eraser, Magnifier, PointingFinger };
 
 // One line of a dialog's file-type box: its description and its pattern.
 struct FileFilter {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,7 +58,9 @@ class ScriptHost : public FakeHost {
       default: return false;
     }
   }
+  std::function<void()> onPump;  // called on every pump, before the script moves on
   void pumpInput() override {
+    if (onPump) onPump();
     now += 10;
     while (nextStep < script.size() && script[nextStep].at <= now) {
       const Step& s = script[nextStep++];

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "editors/event_row.h"
+#include "platform/windowing/cursor.h"
 #include "processing/quantize.h"
 #include "tests/editors/editor_fixture.h"
 
@@ -333,6 +335,104 @@ TEST_F(GridEditor, TheCurrentEventRowShowsTheNoteInTheListFormat) {
   EXPECT_EQ(row.substr(36, 13), "      1  0  0") << "a quarter note: no bars (blank), one beat";
   EXPECT_EQ(noteName(1), "C#-1");
   EXPECT_EQ(noteName(127), "  G9");
+}
+
+// Each tool shows its cursor while it acts (after the undo snapshot's wait cursor too), no other
+// tool's, and the arrow comes back when the tool is done.
+TEST_F(GridEditor, EachToolShowsItsCursorWhileItActs) {
+  struct Row {
+    const char* tool;
+    int code;
+    bool shift, inLane, onNote, held;
+    std::set<CursorShape> whileHeld;
+  };
+  using C = CursorShape;
+  const std::vector<Row> rows{
+      {"insert", 2, false, false, false, false, {C::Pencil}},
+      {"note length", 2, false, false, true, true, {C::PointingFinger}},
+      {"move", 1, false, false, true, true, {C::Move}},
+      {"erase", 2, true, false, true, false, {C::Eraser}},
+      {"a short click on empty space", 1, false, false, false, false, {}},
+      {"lane: inspect", 1, false, true, false, false, {C::Magnifier}},
+      {"lane: set values", 1, true, true, false, false, {C::PointingFinger}},
+      {"lane: draw", 2, false, true, false, false, {C::Pencil}},
+      {"lane: erase", 2, true, true, false, false, {C::Eraser}},
+  };
+  openGrid({noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  songSettings().gridLane = 7;
+  std::set<CursorShape> seen;
+  host.onPump = [&] {
+    if (host.left || host.right) seen.insert(currentCursor());
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.tool);
+    seen.clear();
+    const GridGeometry g = geometry();
+    const int x = r.inLane ? (g.laneLeft + g.laneRight) / 2 : xOf(r.onNote ? 60 : 70);
+    const int y = yOf(3080);
+    host.shift = r.shift;
+    if (r.held) press(r.code, x, y, 400, {{250, x + 20, y + 30}});
+    else press(r.code, x, y, 100);
+    host.shift = false;
+    seen.erase(CursorShape::Arrow);  // before a held tool starts, and after it is done
+    EXPECT_EQ(seen, r.whileHeld);
+    EXPECT_EQ(currentCursor(), CursorShape::Arrow);
+    EXPECT_TRUE(poolOk());
+  }
+  host.onPump = nullptr;
+}
+
+// With no button held the pointer shows the move cursor over the split strip (a press there
+// drags the split), and a red marker on the keyboard strip follows the key under it.
+TEST_F(GridEditor, ThePointerShowsTheSplitCursorAndTheKeyboardMarksItsKey) {
+  openGrid({noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  const GridGeometry g = geometry();
+  // The red bars the drawing since the last clear holds, by pitch; and whether the strip was drawn.
+  auto redBars = [&] {
+    std::vector<int> pitches;
+    for (const std::string& line : host.dc.log)
+      for (int pitch = 0; pitch < 128; ++pitch) {
+        const int x = xOfPitch(g, pitch);
+        const Rect bar{static_cast<std::int16_t>(x), static_cast<std::int16_t>(g.keyTop),
+                       static_cast<std::int16_t>(x + g.semitoneWidth),
+                       static_cast<std::int16_t>(g.keyTop + (g.gridTop - g.keyTop) / 4)};
+        if (line == "fill " + rectText(bar) + " brush " + std::to_string(BRUSH_RED)) pitches.push_back(pitch);
+      }
+    return pitches;
+  };
+  struct Move {
+    const char* where;
+    int x, y;
+    bool stripDrawn;
+    std::vector<int> marked;
+    CursorShape cursor;
+  };
+  const std::vector<Move> moves{
+      {"over pitch 60 in the grid", xOf(60), yOf(3100), true, {60}, CursorShape::Arrow},
+      {"over pitch 61 on the keyboard", xOf(61), g.keyTop + 2, true, {61}, CursorShape::Arrow},
+      {"within the same key", xOf(61) + 1, yOf(3200), false, {}, CursorShape::Arrow},
+      {"onto the split strip", g.splitX + 1, yOf(3100), true, {}, CursorShape::Move},
+      {"into the lane", g.laneLeft + 10, yOf(3100), false, {}, CursorShape::Arrow},
+      {"above the keyboard strip", xOf(64), g.keyTop - 2, false, {}, CursorShape::Arrow},
+      {"back over pitch 64", xOf(64), yOf(3100), true, {64}, CursorShape::Arrow},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.where);
+    host.dc.log.clear();
+    editorMouseMove(m.x, m.y);
+    EXPECT_EQ(!host.dc.log.empty(), m.stripDrawn);
+    EXPECT_EQ(redBars(), m.marked);
+    EXPECT_EQ(currentCursor(), m.cursor);
+  }
+  // A redraw of the grid draws the marker with the keys.
+  host.dc.log.clear();
+  redrawGrid(firstVisibleTick);
+  EXPECT_EQ(redBars(), std::vector<int>{64});
+  // A press on the split strip drags the split with the move cursor and leaves the arrow.
+  editorMouseMove(g.splitX + 1, yOf(3100));
+  press(1, g.splitX + 1, yOf(3100), 100, {{30, g.splitX - 20, yOf(3100)}});
+  EXPECT_EQ(currentCursor(), CursorShape::Arrow);
+  EXPECT_EQ(songSettings().gridSplit, g.splitX - 20 - g.gridLeft);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "platform/windowing/qt/qt_backend.h"
 #include "platform/windowing/qt/qt_dialog.h"
 #include "platform/windowing/qt/qt_draw_context.h"
 #include "platform/windowing/qt/qt_keys.h"
@@ -251,6 +252,32 @@ TEST(QtPictures, BitmapsAndCursorsHaveTheirSizes) {
     EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << name;
   }
   EXPECT_FALSE(resourceIcon("VELMORA").isNull());
+}
+
+// Each shape the windowing layer shows is the resource cursor of its name over the whole
+// application, one at a time, and the arrow takes every override away.
+TEST(QtPictures, EachCursorShapeShowsItsResourceCursor) {
+  application();
+  QtWindowingBackend backend;
+  struct Row {
+    CursorShape shape;
+    const char* name;
+  };
+  const Row rows[] = {{CursorShape::Move, "MOVE_CURSOR"},     {CursorShape::Pencil, "PENCIL"},
+                      {CursorShape::Eraser, "ERASER"},        {CursorShape::Magnifier, "MAGNIFY_GLAS"},
+                      {CursorShape::PointingFinger, "POINT_FING"}};
+  for (const Row& r : rows) {
+    backend.showCursor(r.shape);
+    const QCursor* shown = QApplication::overrideCursor();
+    ASSERT_NE(shown, nullptr) << r.name;
+    EXPECT_EQ(shown->pixmap().toImage(), resourceCursor(r.name).pixmap().toImage()) << r.name;
+    EXPECT_EQ(shown->hotSpot(), resourceCursor(r.name).hotSpot()) << r.name;
+  }
+  backend.showCursor(CursorShape::Wait);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  backend.showCursor(CursorShape::Arrow);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "one override at a time, all gone";
 }
 
 }  // namespace

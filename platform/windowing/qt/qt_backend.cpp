@@ -105,8 +105,15 @@ void QtWindowingBackend::showCursor(CursorShape shape) {
   if (shown_ != CursorShape::Arrow) QApplication::restoreOverrideCursor();
   shown_ = shape;
   waitCursor_ = shape == CursorShape::Wait;
-  if (shape == CursorShape::Wait) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (shape == CursorShape::Move) QApplication::setOverrideCursor(resourceCursor("MOVE_CURSOR"));
+  switch (shape) {
+    case CursorShape::Arrow: break;
+    case CursorShape::Wait: QApplication::setOverrideCursor(Qt::WaitCursor); break;
+    case CursorShape::Move: QApplication::setOverrideCursor(resourceCursor("MOVE_CURSOR")); break;
+    case CursorShape::Pencil: QApplication::setOverrideCursor(resourceCursor("PENCIL")); break;
+    case CursorShape::Eraser: QApplication::setOverrideCursor(resourceCursor("ERASER")); break;
+    case CursorShape::Magnifier: QApplication::setOverrideCursor(resourceCursor("MAGNIFY_GLAS")); break;
+    case CursorShape::PointingFinger: QApplication::setOverrideCursor(resourceCursor("POINT_FING")); break;
+  }
 }
 
 void QtWindowingBackend::showWindowTitle(std::string_view title) {
