@@ -42,7 +42,10 @@ void open(int) {
   sharedStore(&s.recordByLocator, std::int16_t{0});
   mixerOpened();
   WindowHost* host = windowHost();
-  if (host != nullptr) grayCommands(*host, true);
+  if (host != nullptr) {
+    grayCommands(*host, true);
+    host->showScrollBar(false);  // it scrolls the track list, which the mixer covers
+  }
   showMixerFields();
   if (host != nullptr) {
     showButtons(*host, true);
@@ -58,6 +61,7 @@ void close() {
   if (host != nullptr) {
     showButtons(*host, false);
     host->setPushButtonHighlight(CMD_MIXER, false);
+    host->showScrollBar(true);
   }
   sharedStore(&s.recordByLocator, std::int16_t{1});
   showMainFields();

@@ -495,6 +495,7 @@ TEST_F(ShellGui, TheMixerOpensInTheUpperAreaAndItsButtonsAndSquaresWork) {
     EXPECT_EQ(mixerActive, 1);
     EXPECT_EQ(mainViewActive, 0);
     EXPECT_FALSE(window->menuItemEnabled(3228)) << "the zoom programs are grayed while the mixer is shown";
+    EXPECT_TRUE(window->findChild<QScrollBar*>()->isHidden()) << "the track list's scroll bar goes";
     engineState().mixer[0].group[2] = 0;
     pressAt(MIXER_GROUP_IDS + 2, QEvent::MouseButtonPress);
     leftHeld = true;
@@ -535,6 +536,7 @@ TEST_F(ShellGui, TheMixerOpensInTheUpperAreaAndItsButtonsAndSquaresWork) {
     EXPECT_EQ(mixerActive, 0);
     EXPECT_EQ(mainViewActive, 1);
     EXPECT_TRUE(window->menuItemEnabled(3228));
+    EXPECT_FALSE(window->findChild<QScrollBar*>()->isHidden());
     pressKey(Qt::Key_J, Qt::NoModifier);
     EXPECT_EQ(mixerActive, 1) << "J opens the mixer";
     clickButton("OK");
