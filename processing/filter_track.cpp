@@ -75,6 +75,9 @@ FarPtr firstEventOf(FarPtr first) {
 EventCondition& eventCondition() { return storedCondition; }
 NoteLengthTest& noteLengthTest() { return storedLengthTest; }
 void setClearEditorMarks(ClearEditorMarks clear) { clearEditorMarks = clear; }
+void clearEditorMarksOn(FarPtr firstEvent) {
+  if (clearEditorMarks) clearEditorMarks(firstEvent);
+}
 
 int filterTrack(const EventCondition& condition, Tick from, Tick to, int pattern, int track) {
   storedCondition = condition;

@@ -62,3 +62,5 @@ int filterTrack(const EventCondition& condition, Tick from, Tick to, int pattern
 // empty: nothing).
 using ClearEditorMarks = void (*)(FarPtr firstEvent);
 void setClearEditorMarks(ClearEditorMarks clear);
+// Runs the installed one on a chain (the copy functions clear the marks on a source they copy).
+void clearEditorMarksOn(FarPtr firstEvent);

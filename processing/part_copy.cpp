@@ -78,16 +78,20 @@ int partCopy(int srcPattern, int srcTrack, int dstPattern, int dstTrack, Tick le
   countChain(lastChunk, dstPattern, dstTrack);
   sortTrack(first);
   std::memcpy(dst.name, "   part   ", 11);
+  linkCopiedChain(dstPattern, dstTrack, first);
+  return 1;
+}
 
+void linkCopiedChain(int pattern, int track, FarPtr first) {
   EngineState& s = engineState();
+  TrackRecord& dst = trackRecord(pattern, track);
   const int paused = pauseForEdit();
   dst.firstEvent = first;
   dst.playEvent = first;
   dst.hasData = 1;
-  s.currentPattern = static_cast<std::int16_t>(dstPattern);
-  s.currentTrack = static_cast<std::int16_t>(dstTrack);
-  relocateEditedTrack(dstPattern, dstTrack);
+  s.currentPattern = static_cast<std::int16_t>(pattern);
+  s.currentTrack = static_cast<std::int16_t>(track);
+  relocateEditedTrack(pattern, track);
   resumeAfterEdit(paused);
   setArrowCursor();
-  return 1;
 }

@@ -22,3 +22,9 @@ void copyTrackParams(const TrackRecord& from, TrackRecord& to);
 // (right before left, an empty source, or the free chain ran out, which leaves the destination
 // empty and the pool as it was).
 int partCopy(int srcPattern, int srcTrack, int dstPattern, int dstTrack, Tick left, Tick right);
+
+// The common finish of a copy into a track: with the engine paused, the new chain (built and
+// detached, its chunks counted into the track) becomes the track's, hasData is set, the track
+// becomes the current pattern and track and is re-located where the engine plays it; then the
+// arrow cursor.
+void linkCopiedChain(int pattern, int track, FarPtr first);

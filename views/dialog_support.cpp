@@ -89,16 +89,21 @@ int DialogValueFields::tick(DialogWindow& dialog, std::int32_t now, int& code) {
 }
 
 void DialogValueFields::drawValue(DialogWindow& dialog, int fieldId, std::string_view text) {
-  const PanelField* f = field(fieldId);
-  if (f == nullptr) return;
+  if (field(fieldId) == nullptr) return;
   DrawContext* dc = dialog.beginDrawing();
   if (dc == nullptr) return;
+  drawValue(*dc, fieldId, text);
+  dialog.endDrawing();
+}
+
+void DialogValueFields::drawValue(DrawContext& dc, int fieldId, std::string_view text) {
+  const PanelField* f = field(fieldId);
+  if (f == nullptr) return;
   DrawContext* outer = currentDc();
-  setCurrentDc(dc);
-  dc->setTextAlign(TextAlign::Right);
+  setCurrentDc(&dc);
+  dc.setTextAlign(TextAlign::Right);
   drawValueBox(f->rect, text, false, STYLE_WINDOW);
   setCurrentDc(outer);
-  dialog.endDrawing();
 }
 
 void DialogValueFields::end(DialogWindow& dialog) {

@@ -50,6 +50,8 @@ class DialogValueFields {
   int tick(DialogWindow& dialog, std::int32_t now, int& code);
   // Redraws a value as a STYLE_WINDOW value box, at once.
   void drawValue(DialogWindow& dialog, int fieldId, std::string_view text);
+  // The same into the context of the dialog's paint.
+  void drawValue(DrawContext& dc, int fieldId, std::string_view text);
   // Kills the timer when it runs.
   void end(DialogWindow& dialog);
   bool active() const { return timerRunning_; }

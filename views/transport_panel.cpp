@@ -181,7 +181,11 @@ Tick windBars(int direction, int code) {
 }
 
 Tick positionStep(Tick value, Tick reference, int rightEdge, int x) {
-  const int s = stepValue(0, buttonState);
+  return positionStep(value, reference, rightEdge, x, buttonState);
+}
+
+Tick positionStep(Tick value, Tick reference, int rightEdge, int x, int code) {
+  const int s = stepValue(0, code);
   const SignatureTaken sig = signatureTaken(value + reference, s > 0);
   const int d = sig.signature.denominator;
   const int n = sig.signature.numerator;

@@ -44,6 +44,8 @@ Tick windBars(int direction, int code);
 // edge) chooses tick, sub-division, beat or bar; the signature is that in force at value +
 // reference (strictly before it when stepping back).
 Tick positionStep(Tick value, Tick reference, int rightEdge, int x);
+// The same for the button code of a dialog's value field instead of the main window's.
+Tick positionStep(Tick value, Tick reference, int rightEdge, int x, int code);
 // A position field (3, 4, 5, the editor's 1014): entry 0 steps by positionStep, entry 1 opens the
 // DoubleClickBox (14 characters, parsePosition with referenceTick); the result is limited to
 // minimum..maximum and the field redrawn (entry 0) or invalidated with its caption (entry 1).
