@@ -73,6 +73,7 @@ FarPtr firstEventOf(FarPtr first) {
 }  // namespace
 
 EventCondition& eventCondition() { return storedCondition; }
+bool conditionMatches(const EventCondition& condition, FarPtr event) { return matches(condition, event); }
 NoteLengthTest& noteLengthTest() { return storedLengthTest; }
 void setClearEditorMarks(ClearEditorMarks clear) { clearEditorMarks = clear; }
 void clearEditorMarksOn(FarPtr firstEvent) {

@@ -52,6 +52,11 @@ struct NoteLengthTest {
 };
 NoteLengthTest& noteLengthTest();
 
+// Whether an event matches the condition's kind, channel and data ranges (the note-length test
+// aside); the data tests are skipped for the broad kinds and data 2 for programs and channel
+// pressure.
+bool conditionMatches(const EventCondition& condition, FarPtr event);
+
 // Runs delete (deleteMode 0) or keep (1) on the events of (pattern, track) with times in
 // [from, to); the condition becomes the stored eventCondition. Keep also removes everything
 // outside [from, to). Returns 1 when the track was rebuilt; 0, with the track unchanged, when it

@@ -82,16 +82,16 @@ TEST_F(CopyFunctions, CopyTrackTakesEverySlotAndTheSourcesChunksExactly) {
   ASSERT_EQ(copyTrack(0, 0, 2, 5), 1);
   const TrackRecord& dst = trackRecord(2, 5);
   EXPECT_EQ(slotBytes(dst.firstEvent), slotBytes(src.firstEvent));
-  EXPECT_EQ(dst.chunkCount, src.chunkCount);
-  EXPECT_EQ(engineState().freeChunks, freeBefore - src.chunkCount);
+  EXPECT_EQ(+dst.chunkCount, +src.chunkCount);
+  EXPECT_EQ(+engineState().freeChunks, freeBefore - src.chunkCount);
   EXPECT_EQ(name(2, 5), name(0, 0));
   EXPECT_EQ(+dst.channel, 3);
   EXPECT_EQ(+dst.transpose, 5);
   EXPECT_EQ(+dst.velocity, 10);
   EXPECT_EQ(+dst.delay, 2);
-  EXPECT_EQ(dst.loopEnd, src.loopEnd);
-  EXPECT_EQ(engineState().currentPattern, 2);
-  EXPECT_EQ(engineState().currentTrack, 5);
+  EXPECT_EQ(+dst.loopEnd, +src.loopEnd);
+  EXPECT_EQ(+engineState().currentPattern, 2);
+  EXPECT_EQ(+engineState().currentTrack, 5);
   EXPECT_EQ(events(0, 0), source) << "the source is untouched";
   EXPECT_TRUE(afterOperation());
 
@@ -161,13 +161,15 @@ TEST_P(PartCopyTable, CopiesThePartAndExtractRemovesIt) {
   trackRecord(0, 0).transpose = -3;
   partLeft = c.left;
   partRight = c.right;
-  ASSERT_EQ(partCopyInMode(0, 0, 1, 2, c.mode), 1);
+  int copied = 0;
+  program([&] { copied = partCopyInMode(0, 0, 1, 2, c.mode); });
+  ASSERT_EQ(copied, 1);
   EXPECT_EQ(events(1, 2), c.copy);
   EXPECT_EQ(events(0, 0), c.sourceAfter);
   EXPECT_EQ(name(1, 2), "   part   ");
   EXPECT_EQ(+trackRecord(1, 2).transpose, -3) << "the source's parameters";
-  EXPECT_EQ(engineState().currentPattern, 1);
-  EXPECT_EQ(engineState().currentTrack, 2);
+  EXPECT_EQ(+engineState().currentPattern, 1);
+  EXPECT_EQ(+engineState().currentTrack, 2);
   EXPECT_TRUE(afterOperation());
 }
 
@@ -205,11 +207,13 @@ TEST_F(CopyFunctions, AMergedPartJoinsTheDestinationInTimeOrder) {
   EXPECT_EQ(name(0, 1), "Strings   ") << "the destination keeps its name";
   EXPECT_EQ(+trackRecord(0, 1).transpose, 0);
   EXPECT_EQ(events(0, 0).size(), 3u) << "Part Copy leaves the source";
-  EXPECT_EQ(engineState().currentTrack, 1);
+  EXPECT_EQ(+engineState().currentTrack, 1);
   EXPECT_TRUE(afterOperation());
 
   partMode = PART_MODE_EXTRACT;
-  ASSERT_EQ(mergePartCopy(0, 0, 0, 2, false), 1) << "onto an empty track as well";
+  int merged = 0;
+  program([&] { merged = mergePartCopy(0, 0, 0, 2, false); });
+  ASSERT_EQ(merged, 1) << "onto an empty track as well";
   EXPECT_EQ(events(0, 2), (std::vector<ChainEvent>{noteOn(T + 10, 0, 60, 100), noteOff(T + 500, 0, 60)}));
   EXPECT_EQ(events(0, 0), (std::vector<ChainEvent>{controller(T + 900, 0, 1, 5)}));
   EXPECT_TRUE(afterOperation());
@@ -225,10 +229,10 @@ TEST_F(CopyFunctions, CopyPatternCopiesEveryTrackWithDataAndKeepsTheCurrentTrack
     SCOPED_TRACE(t);
     const TrackRecord& src = trackRecord(1, t);
     const TrackRecord& dst = trackRecord(PARALLEL_PATTERN, t);
-    ASSERT_EQ(dst.hasData, src.hasData);
+    ASSERT_EQ(+dst.hasData, +src.hasData);
     if (src.hasData) EXPECT_EQ(slotBytes(dst.firstEvent), slotBytes(src.firstEvent));
   }
-  EXPECT_EQ(engineState().currentTrack, 7);
+  EXPECT_EQ(+engineState().currentTrack, 7);
   EXPECT_TRUE(afterOperation());
 }
 
@@ -280,7 +284,7 @@ TEST_F(SegmentCopy, FourCopiesToBarNineReplaceWhatTheFourBarsHeld) {
     EXPECT_EQ(partRight, T + BAR);
     EXPECT_EQ(partMode, PART_MODE_EXTRACT);
     EXPECT_EQ(events(0, 0), copiesAt(T, 1)) << "a segment copy never extracts";
-    EXPECT_EQ(engineState().currentTrack, 1);
+    EXPECT_EQ(+engineState().currentTrack, 1);
     EXPECT_TRUE(afterOperation());
   }
 }
@@ -297,7 +301,7 @@ TEST_F(SegmentCopy, AnEmptyDestinationIsNamedSegmentAndTakesTheSourcesParameters
   EXPECT_EQ(+trackRecord(3, 4).transpose, 12);
   EXPECT_EQ(+trackRecord(3, 4).compress, 2);
   EXPECT_EQ(events(3, 4), copiesAt(T + 2 * BAR, 1));
-  EXPECT_EQ(engineState().currentPattern, 3);
+  EXPECT_EQ(+engineState().currentPattern, 3);
   EXPECT_TRUE(afterOperation());
 }
 
@@ -325,8 +329,8 @@ TEST_F(SegmentCopy, NinetyNineCopiesOfABigPartRunOutOfMemoryAndChangeNothing) {
   engineState().currentTrack = 0;
   EXPECT_EQ(copySegment(0, 0, 0, 1), 0);
   EXPECT_EQ(slotBytes(trackRecord(0, 1).firstEvent), destination);
-  EXPECT_EQ(engineState().freeChunks, freeBefore);
-  EXPECT_EQ(engineState().currentTrack, 0) << "the source stays current";
+  EXPECT_EQ(+engineState().freeChunks, freeBefore);
+  EXPECT_EQ(+engineState().currentTrack, 0) << "the source stays current";
   EXPECT_EQ(segmentCopies, MAX_SEGMENT_COPIES);
   EXPECT_TRUE(afterOperation());
 }

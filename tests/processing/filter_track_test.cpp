@@ -103,7 +103,9 @@ TEST_P(FilterTable, RebuildsTheTrack) {
   const FilterCase& c = GetParam();
   installTrack(0, 4, c.track);
   noteLengthTest() = c.length;
-  ASSERT_EQ(filterTrack(c.condition, c.from, c.to, 0, 4), 1);
+  int rebuilt = 0;
+  program([&] { rebuilt = filterTrack(c.condition, c.from, c.to, 0, 4); });
+  ASSERT_EQ(rebuilt, 1);
   EXPECT_EQ(events(0, 4), c.result);
   EXPECT_EQ(+track(0, 4).hasData, 1);
   EXPECT_EQ(eventCondition(), c.condition) << "the condition passed in is the stored one";

@@ -37,7 +37,9 @@ TEST_F(TrackUndoTest, UndoTwiceGivesTheChangedTrackBackWithoutTheMark) {
   controllersOnly.kindIndex = KIND_CONTROL;
   controllersOnly.kindLow = 0xB0;
   controllersOnly.kindHigh = 0xBF;
-  ASSERT_EQ(filterTrack(controllersOnly, 0, MAX_TICK, 0, 2), 1);
+  int rebuilt = 0;
+  program([&] { rebuilt = filterTrack(controllersOnly, 0, MAX_TICK, 0, 2); });
+  ASSERT_EQ(rebuilt, 1);
   const std::vector<ChainEvent> changed = events(0, 2);
   ASSERT_NE(changed, before);
 
@@ -112,7 +114,9 @@ TEST_F(TrackUndoTest, UndoWhilePlayingPlaysTheRestoredTrack) {
   notes.kindIndex = KIND_NOTE;
   notes.kindLow = 0x90;
   notes.kindHigh = 0x9F;
-  ASSERT_EQ(filterTrack(notes, 0, MAX_TICK, 0, 0), 1);
+  int rebuilt = 0;
+  program([&] { rebuilt = filterTrack(notes, 0, MAX_TICK, 0, 0); });
+  ASSERT_EQ(rebuilt, 1);
   playFrom(SONG_START);
   advance(200);
   program([] { performTrackUndo(); });
