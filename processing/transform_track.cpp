@@ -76,8 +76,10 @@ int transformTrack(const EventCondition& condition, Tick from, Tick to, int patt
   TrackRecord& record = trackRecord(pattern, track);
   if (!record.hasData || record.firstEvent == 0) return 0;
   setWaitCursor();
+  const bool playing = sharedLoad(&engineState().stopped) == 0;
   const int had = takeTrackOutOfPlayback(pattern, track);
-  releaseEditedTrackNotes(pattern, track);
+  // A stopped engine holds no note of the track.
+  if (playing) releaseEditedTrackNotes(pattern, track);
   for (FarPtr e = record.firstEvent; !isChainEnd(e); e = nextEvent(e)) {
     const std::uint8_t kind = getKind(e);
     if (!isEventKind(kind) || kind == 0xF0 || kind == 0xF3) continue;

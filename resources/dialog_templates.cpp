@@ -1,5 +1,7 @@
 #include "resources/dialog_templates.h"
 
+#include "resources/function_dialogs.h"
+
 namespace {
 
 constexpr DialogControl aboutControls[] = {
@@ -156,5 +158,5 @@ constexpr DialogTemplate templates[] = {
 const DialogTemplate* findDialogTemplate(std::string_view name) {
   for (const DialogTemplate& t : templates)
     if (name == t.name) return &t;
-  return nullptr;
+  return findFunctionDialogTemplate(name);
 }

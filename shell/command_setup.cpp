@@ -1,9 +1,11 @@
 #include "shell/commands.h"
 #include "shell/dialog_commands.h"
+#include "shell/function_dialog_commands.h"
 #include "shell/menu_commands.h"
 
 // One line per module: registerCommandHandlers(yourCommands()); see shell/commands.h.
 void installCommandHandlers() {
   registerCommandHandlers(menuCommands());
   registerCommandHandlers(dialogCommands());
+  registerCommandHandlers(functionDialogCommands());
 }
