@@ -1,10 +1,12 @@
 #include "shell/commands.h"
+#include "shell/track_commands.h"
 #include "shell/dialog_commands.h"
 #include "shell/function_dialog_commands.h"
 #include "shell/menu_commands.h"
 
 // One line per module: registerCommandHandlers(yourCommands()); see shell/commands.h.
 void installCommandHandlers() {
+  registerCommandHandlers(trackCommands());
   registerCommandHandlers(menuCommands());
   registerCommandHandlers(dialogCommands());
   registerCommandHandlers(functionDialogCommands());
