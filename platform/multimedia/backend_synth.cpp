@@ -1,17 +1,24 @@
 // The built-in synthesizer as an output device: "Built-in GM Synth", playing through the
 // desktop's audio.
 //
-// FluidSynth's calls take its own lock, which its audio thread holds while it renders; so senders
-// only queue their messages, and a feeder thread of the device passes them on.
+// Where the audio driver can call us for each buffer, we render the buffer ourselves and play
+// each message at its frame (platform/multimedia/synth_schedule.h), on the audio thread, which is
+// the only one that touches the synthesizer. A driver that renders on its own (the file driver)
+// gets the messages as they come, from a feeder thread of the device: FluidSynth's calls take its
+// own lock, which its audio thread holds while it renders, so senders only queue.
 #include <semaphore.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
 #include "platform/multimedia/fluid_parts.h"
+#include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/midi_bytes.h"
+#include "platform/multimedia/synth_schedule.h"
 
 namespace {
 
@@ -24,8 +31,19 @@ struct Outgoing {
   MidiHeader* header;  // a long message, else nullptr
 };
 
-// Starts the first audio driver that works; nullptr when none does.
-fluid_audio_driver_t* startAudio(GmSynth& synth) {
+// Audio buffers a callback is given at most; more (a driver with many channels) are rendered
+// whole, with the messages of the buffer at its start.
+constexpr int MAX_BUFFERS = 16;
+// The buffer size FluidSynth's drivers ask for unless told otherwise, until the first buffer says.
+constexpr int DEFAULT_PERIOD_FRAMES = 64;
+// The longest a closing device waits for what was sent to it to be played.
+constexpr auto CLOSE_WAIT = std::chrono::milliseconds(250);
+
+using AudioCallback = int (*)(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+
+// Starts the first audio driver that works, through `callback` where the driver can call one
+// (then `called` is set); nullptr when none starts.
+fluid_audio_driver_t* startAudio(GmSynth& synth, AudioCallback callback, void* data, bool& called) {
   std::vector<std::string> drivers = gmSynthAudioDrivers();
   if (drivers.empty()) drivers = DESKTOP_DRIVERS;
   fluid_settings_t* settings = synth.fluid().settings;
@@ -38,19 +56,37 @@ fluid_audio_driver_t* startAudio(GmSynth& synth) {
     // FluidSynth's JACK driver would start a server of its own where none runs.
     if (driver == "jack" && !jackServerAnswers()) continue;
     if (fluid_settings_setstr(settings, "audio.driver", driver.c_str()) != FLUID_OK) continue;
-    if (fluid_audio_driver_t* audio = new_fluid_audio_driver(settings, synth.fluid().synth)) return audio;
+    if (fluid_audio_driver_t* audio = new_fluid_audio_driver2(settings, callback, data)) {
+      called = true;
+      return audio;
+    }
+    if (fluid_audio_driver_t* audio = new_fluid_audio_driver(settings, synth.fluid().synth)) {
+      called = false;
+      return audio;
+    }
   }
   return nullptr;
 }
 
-class SynthOutput final : public OutputPort {
+class SynthOutput final : public OutputPort, private SynthSink {
  public:
   explicit SynthOutput(const OutputLink& link) : link_(link), synth_(DEVICE_SAMPLE_RATE) { sem_init(&wake_, 0, 0); }
 
   bool open() {
     if (!synth_.loaded()) return false;
-    audio_ = startAudio(synth_);
+    bool called = false;
+    audio_ = startAudio(synth_, &SynthOutput::audioCallback, this, called);
     if (audio_ == nullptr) return false;
+    if (called) {
+      // The driver may have set the rate to its own (JACK's).
+      double rate = DEVICE_SAMPLE_RATE;
+      fluid_settings_getnum(synth_.fluid().settings, "synth.sample-rate", &rate);
+      int period = DEFAULT_PERIOD_FRAMES;
+      fluid_settings_getint(synth_.fluid().settings, "audio.period-size", &period);
+      schedule_ = std::make_unique<SynthSchedule>(rate, static_cast<std::uint32_t>(period));
+      scheduled_.store(schedule_.get(), std::memory_order_release);
+      return true;
+    }
     try {
       feeder_ = std::thread(&SynthOutput::feedLoop, this);
     } catch (const std::system_error&) {
@@ -60,35 +96,123 @@ class SynthOutput final : public OutputPort {
   }
 
   ~SynthOutput() override {
+    if (schedule_ != nullptr) {
+      // What was sent is played before the device goes: the releases of a stop are sent just
+      // before it is closed, and are due a buffer or the latency later.
+      const auto giveUp = std::chrono::steady_clock::now() + CLOSE_WAIT;
+      while (!schedule_->drained() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (feeder_.joinable()) {
       stopping_.store(true);
       sem_post(&wake_);
       feeder_.join();
     }
+    // The audio thread stops here; what is left is ours to drop.
+    if (audio_ != nullptr) delete_fluid_audio_driver(audio_);
     Outgoing item;
     while (queue_.pop(item)) {
       if (item.header != nullptr) link_.complete(item.header);
     }
-    if (audio_ != nullptr) delete_fluid_audio_driver(audio_);
+    if (schedule_ != nullptr)
+      schedule_->dropAll([this](const SynthMessage& m) {
+        if (m.header != nullptr) link_.complete(m.header);
+      });
     sem_destroy(&wake_);
   }
 
   int sendShort(std::uint32_t message) override {
-    if (!queue_.push(Outgoing{message, nullptr}, isReleaseMessage(message) ? 0 : RELEASE_RESERVE)) return MM_QUEUE_FULL;
-    sem_post(&wake_);
-    return MM_OK;
+    if (schedule_ != nullptr) return taken(schedule_->pushAtOnce(message, nullptr, layerTime()), nullptr);
+    return feed({message, nullptr});
+  }
+  int sendLong(MidiHeader* header) override {
+    if (schedule_ != nullptr) return taken(schedule_->pushAtOnce(0, header, layerTime()), header);
+    return feed({0, header});
+  }
+  int sendShortAt(std::uint32_t message, MidiTime due) override {
+    if (schedule_ != nullptr) return taken(schedule_->pushStamped(message, nullptr, due), nullptr);
+    return feed({message, nullptr});
+  }
+  int sendLongAt(MidiHeader* header, MidiTime due) override {
+    if (schedule_ != nullptr) return taken(schedule_->pushStamped(0, header, due), header);
+    return feed({0, header});
+  }
+  int sendShortAfter(std::uint32_t message) override {
+    if (schedule_ != nullptr) return taken(schedule_->pushBehindStamped(message, nullptr, layerTime()), nullptr);
+    return feed({message, nullptr});
+  }
+  int sendLongAfter(MidiHeader* header) override {
+    if (schedule_ != nullptr) return taken(schedule_->pushBehindStamped(0, header, layerTime()), header);
+    return feed({0, header});
   }
 
-  int sendLong(MidiHeader* header) override {
-    if (!queue_.push(Outgoing{0, header}, RELEASE_RESERVE)) {
-      link_.complete(header);
+  MidiOutputTiming timing() const override {
+    if (schedule_ == nullptr) return {};
+    return {schedule_->latencyUs(), schedule_->lateCount()};
+  }
+
+ private:
+  int taken(bool pushed, MidiHeader* header) {
+    if (pushed) return MM_OK;
+    if (header != nullptr) link_.complete(header);
+    return MM_QUEUE_FULL;
+  }
+
+  int feed(const Outgoing& item) {
+    // The last places take only releases, so that a stop's note-offs always find room.
+    const std::size_t keepFree = item.header == nullptr && isReleaseMessage(item.message) ? 0 : RELEASE_RESERVE;
+    if (!queue_.push(item, keepFree)) {
+      if (item.header != nullptr) link_.complete(item.header);
       return MM_QUEUE_FULL;
     }
     sem_post(&wake_);
     return MM_OK;
   }
 
- private:
+  // The audio thread: one buffer, rendered in spans between the messages due in it.
+  static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+    static_cast<SynthOutput*>(data)->fillBuffer(len, nfx, fx, nout, out);
+    return FLUID_OK;
+  }
+
+  void fillBuffer(int len, int nfx, float* fx[], int nout, float* out[]) {
+    if (len <= 0) return;
+    // The synthesizer mixes into the buffers.
+    for (int i = 0; i < nout; ++i)
+      if (out[i] != nullptr) std::fill(out[i], out[i] + len, 0.0f);
+    for (int i = 0; i < nfx; ++i)
+      if (fx[i] != nullptr) std::fill(fx[i], fx[i] + len, 0.0f);
+    nfx_ = nfx;
+    fx_ = fx;
+    nout_ = nout;
+    out_ = out;
+    SynthSchedule* schedule = scheduled_.load(std::memory_order_acquire);
+    if (schedule == nullptr || nout > MAX_BUFFERS || nfx > MAX_BUFFERS) {
+      render(0, static_cast<std::uint32_t>(len));
+      return;
+    }
+    schedule->fill(static_cast<std::uint32_t>(len), layerTime(), *this);
+  }
+
+  void play(const SynthMessage& m) override {
+    if (m.header != nullptr) {
+      synth_.playLong(m.header->data, m.header->bufferLength);
+      link_.complete(m.header);
+    } else {
+      synth_.play(m.message);
+    }
+  }
+
+  void render(std::uint32_t from, std::uint32_t to) override {
+    float* out[MAX_BUFFERS];
+    float* fx[MAX_BUFFERS];
+    const int nout = std::min(nout_, MAX_BUFFERS);
+    const int nfx = std::min(nfx_, MAX_BUFFERS);
+    for (int i = 0; i < nout; ++i) out[i] = out_[i] != nullptr ? out_[i] + from : nullptr;
+    for (int i = 0; i < nfx; ++i) fx[i] = fx_[i] != nullptr ? fx_[i] + from : nullptr;
+    fluid_synth_process(synth_.fluid().synth, static_cast<int>(to - from), nfx, fx, nout, out);
+  }
+
   void feedLoop() {
     while (!stopping_.load()) {
       while (sem_wait(&wake_) != 0) {
@@ -108,6 +232,15 @@ class SynthOutput final : public OutputPort {
   OutputLink link_;
   GmSynth synth_;
   fluid_audio_driver_t* audio_ = nullptr;
+  // With a calling driver: the schedule, and its publication to the audio thread.
+  std::unique_ptr<SynthSchedule> schedule_;
+  std::atomic<SynthSchedule*> scheduled_{nullptr};
+  // The buffers of the callback being run (audio thread).
+  int nfx_ = 0;
+  float** fx_ = nullptr;
+  int nout_ = 0;
+  float** out_ = nullptr;
+  // With a driver of its own: the feeder.
   BoundedQueue<Outgoing, OUTPUT_QUEUE_CAPACITY> queue_;
   sem_t wake_;
   std::atomic<bool> stopping_{false};

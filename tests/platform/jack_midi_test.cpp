@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/multimedia/gm_synth.h"
 #include "platform/multimedia/multimedia.h"
 #include "tests/platform/jack_server.h"
 
@@ -431,6 +432,112 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   EXPECT_NEAR(mean, periodMs, 1.0);
   // The sends covered the period: frame-0 placement would have spread them over most of it.
   EXPECT_GT(spreadAtStart, periodMs * 0.6);
+}
+
+// A client recording one audio port of another client, for the first seconds after it starts.
+struct AudioRecorder {
+  static constexpr std::size_t CAPACITY = 48000 * 6;
+  jack_client_t* client = nullptr;
+  jack_port_t* in = nullptr;
+  std::vector<float> samples = std::vector<float>(CAPACITY);
+  std::atomic<std::size_t> recorded{0};
+  std::atomic<jack_nframes_t> firstFrame{0};  // the frame time of samples[0]
+
+  static int process(jack_nframes_t frames, void* self) {
+    auto* r = static_cast<AudioRecorder*>(self);
+    const auto* buffer = static_cast<const float*>(jack_port_get_buffer(r->in, frames));
+    const std::size_t n = r->recorded.load(std::memory_order_relaxed);
+    if (n == 0) r->firstFrame.store(jack_last_frame_time(r->client), std::memory_order_relaxed);
+    const std::size_t take = std::min<std::size_t>(frames, CAPACITY - n);
+    std::copy(buffer, buffer + take, r->samples.begin() + static_cast<std::ptrdiff_t>(n));
+    r->recorded.store(n + take, std::memory_order_release);
+    return 0;
+  }
+  ~AudioRecorder() {
+    if (client != nullptr) jack_client_close(client);
+  }
+};
+
+// The first sample at or after `from` louder than `threshold`, -1 when none up to `to`.
+long firstLoud(const std::vector<float>& samples, long from, long to, float threshold) {
+  for (long i = std::max(from, 0L); i < to && i < static_cast<long>(samples.size()); ++i)
+    if (std::fabs(samples[static_cast<std::size_t>(i)]) > threshold) return i;
+  return -1;
+}
+
+TEST_F(JackMidiTest, TheBuiltInSynthPlaysStampedNotesAtTheirTimeInItsAudio) {
+  // The synthesizer renders into JACK; a recorder takes its left channel. Side sticks on the drum
+  // channel, stamped ahead on a grid no multiple of the period: sent at once, they would all sound
+  // together; played at their times, each onset keeps its note's distance from the first.
+  const JackServer& server = startServer(48000, 256);
+  ASSERT_TRUE(server.running());
+  setGmSynthAudioDrivers({"jack"});
+  const int device = findDevice(true, GM_SYNTH_DEVICE_NAME);
+  ASSERT_GE(device, 0) << "the GM SoundFont is installed with the project's packages";
+  Seen seen;
+  const MidiHandle synth = openOutput(device, seen);
+  ASSERT_NE(synth, 0u);
+
+  AudioRecorder recorder;
+  recorder.client = server.openClient("recorder");
+  ASSERT_NE(recorder.client, nullptr);
+  recorder.in = jack_port_register(recorder.client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  ASSERT_NE(recorder.in, nullptr);
+  jack_set_process_callback(recorder.client, &AudioRecorder::process, &recorder);
+  ASSERT_EQ(jack_activate(recorder.client), 0);
+  std::string left;
+  for (int i = 0; i < 5000 && left.empty(); ++i) {
+    if (const char** ports = jack_get_ports(recorder.client, "^Velmora GM Synth:", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
+      if (ports[0] != nullptr) left = ports[0];
+      jack_free(ports);
+    }
+    if (left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(left.empty()) << "the synthesizer's JACK ports";
+  ASSERT_EQ(jack_connect(recorder.client, left.c_str(), jack_port_name(recorder.in)), 0);
+  ASSERT_FALSE(peerOf(recorder.client, jack_port_name(recorder.in)).empty());
+
+  constexpr int NOTES = 8;
+  const MidiTime start = systemTime() + midiTimeOfMs(400);
+  std::vector<double> idealMs;
+  for (int i = 0; i < NOTES; ++i) {
+    const double at = i * 391.37;
+    idealMs.push_back(at);
+    const auto stamp = start + static_cast<MidiTime>(at * 4294967296.0);
+    EXPECT_EQ(sendShortMessageAt(synth, 0x7F2599, stamp), MM_OK);
+    EXPECT_EQ(sendShortMessageAt(synth, 0x002589, stamp + midiTimeOfMs(30)), MM_OK);
+  }
+  const std::size_t needed = 48000 * 5;
+  for (int i = 0; i < 20000 && recorder.recorded.load(std::memory_order_acquire) < needed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(recorder.recorded.load(std::memory_order_acquire), needed);
+  jack_deactivate(recorder.client);
+
+  // Each onset's time on JACK's own clock of its frames, against its ideal time.
+  const jack_nframes_t first = recorder.firstFrame.load();
+  const float threshold = 0.02f;
+  long onset = firstLoud(recorder.samples, 0, static_cast<long>(needed), threshold);
+  ASSERT_GE(onset, 0) << "the first note sounds";
+  const double firstUs = static_cast<double>(jack_frames_to_time(recorder.client, first + static_cast<jack_nframes_t>(onset)));
+  double low = 0, high = 0;
+  for (int i = 1; i < NOTES; ++i) {
+    const jack_time_t expectedUs = static_cast<jack_time_t>(firstUs + (idealMs[i] - idealMs[0]) * 1000.0);
+    const long expected = static_cast<long>(jack_time_to_frames(recorder.client, expectedUs) - first);
+    onset = firstLoud(recorder.samples, expected - 1440, expected + 1440, threshold);
+    ASSERT_GE(onset, 0) << "note " << i << " sounds within 30 ms of its time";
+    const double us = static_cast<double>(jack_frames_to_time(recorder.client, first + static_cast<jack_nframes_t>(onset)));
+    const double errorMs = (us - firstUs) / 1000.0 - (idealMs[i] - idealMs[0]);
+    low = std::min(low, errorMs);
+    high = std::max(high, errorMs);
+  }
+  std::printf("built-in synth through JACK: onsets %.3f to %.3f ms from their times\n", low, high);
+  RecordProperty("onset_spread_us", std::to_string(static_cast<int>((high - low) * 1000)));
+  // FluidSynth applies a message at its next block of 64 frames (1.3 ms here).
+  EXPECT_LT(high - low, 2.5) << "spread of the onsets against their times, ms";
+  MidiOutputTiming timing{};
+  ASSERT_EQ(midiOutputTiming(synth, &timing), MM_OK);
+  EXPECT_GT(timing.latencyUs, 0u);
+  EXPECT_EQ(timing.lateMessages, 0u) << "every note was queued before its buffer";
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "platform/multimedia/synth_schedule.h"
+
+#include <cmath>
+
+#include "platform/multimedia/backend.h"
+#include "platform/multimedia/midi_bytes.h"
+
+namespace {
+
+constexpr std::uint32_t ENGINE_STEP_MS = 2;
+constexpr std::uint32_t LATENCY_MARGIN_MS = 2;
+// A request this far from where the smoothed clock expects it is a new start (the driver stalled
+// or restarted), not jitter.
+constexpr MidiTime RESYNC_DISTANCE = midiTimeOfMs(20);
+// Each request moves the smoothed clock by a share of its distance from the expected time: the
+// mean of all requests so far at the start, then 1/SMOOTHING of it.
+constexpr std::int64_t SMOOTHING = 16;
+
+std::int64_t signedDistance(MidiTime from, MidiTime to) { return static_cast<std::int64_t>(to - from); }
+
+// The last places of a queue take only releases, so that a stop's note-offs always find room.
+std::size_t keepFreeFor(std::uint32_t message, const MidiHeader* header) {
+  return header == nullptr && isReleaseMessage(message) ? 0 : RELEASE_RESERVE;
+}
+
+}  // namespace
+
+SynthSchedule::SynthSchedule(double sampleRate, std::uint32_t periodFrames)
+    : sampleRate_(sampleRate), periodFrames_(periodFrames) {}
+
+MidiTime SynthSchedule::durationOf(std::uint32_t frames) const {
+  return static_cast<MidiTime>(std::llround(frames * (4294967296.0 * 1000.0) / sampleRate_));
+}
+
+std::int64_t SynthSchedule::framesTo(MidiTime due) const {
+  const std::int64_t distance = signedDistance(bufferStart_, due);
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(distance) * sampleRate_ / (4294967296.0 * 1000.0)));
+}
+
+bool SynthSchedule::pushAtOnce(std::uint32_t message, MidiHeader* header, MidiTime now) {
+  return immediate_.push({now + durationOf(periodFrames_.load(std::memory_order_relaxed)), message, header, false},
+                         keepFreeFor(message, header));
+}
+
+bool SynthSchedule::pushStamped(std::uint32_t message, MidiHeader* header, MidiTime stamp) {
+  std::uint32_t latency = latencyUs_.load(std::memory_order_relaxed);
+  if (latency == 0) {
+    // Fixed by the first stamped message, once the engine's timer runs.
+    const std::uint32_t periodUs = static_cast<std::uint32_t>(
+        std::ceil(periodFrames_.load(std::memory_order_relaxed) * 1e6 / sampleRate_));
+    latency = (longestTimerInterval() + ENGINE_STEP_MS + LATENCY_MARGIN_MS) * 1000 + periodUs;
+    latencyUs_.store(latency, std::memory_order_relaxed);
+  }
+  const MidiTime due = stamp + ((static_cast<MidiTime>(latency) << 32) / 1000);
+  if (!hasStamped_.load(std::memory_order_relaxed) || signedDistance(lastStamped_.load(std::memory_order_relaxed), due) > 0)
+    lastStamped_.store(due, std::memory_order_relaxed);
+  hasStamped_.store(true, std::memory_order_relaxed);
+  return ordered_.push({due, message, header, true}, keepFreeFor(message, header));
+}
+
+bool SynthSchedule::pushBehindStamped(std::uint32_t message, MidiHeader* header, MidiTime now) {
+  MidiTime due = now + durationOf(periodFrames_.load(std::memory_order_relaxed));
+  const MidiTime last = lastStamped_.load(std::memory_order_relaxed);
+  if (hasStamped_.load(std::memory_order_relaxed) && signedDistance(due, last) > 0) due = last;
+  return ordered_.push({due, message, header, false}, keepFreeFor(message, header));
+}
+
+void SynthSchedule::followClock(std::uint32_t frames, MidiTime now) {
+  if (started_) {
+    const MidiTime expected = bufferStart_ + durationOf(lastFrames_);
+    const std::int64_t error = signedDistance(expected, now);
+    const bool resync = static_cast<MidiTime>(error < 0 ? -error : error) > RESYNC_DISTANCE;
+    if (resync) {
+      bufferStart_ = now;
+      followed_ = 1;
+    } else {
+      if (followed_ < SMOOTHING) ++followed_;
+      bufferStart_ = expected + static_cast<MidiTime>(error / followed_);
+    }
+  } else {
+    bufferStart_ = now;
+    started_ = true;
+    followed_ = 1;
+  }
+  lastFrames_ = frames;
+  periodFrames_.store(frames, std::memory_order_relaxed);
+}
+
+void SynthSchedule::fill(std::uint32_t frames, MidiTime now, SynthSink& sink) {
+  followClock(frames, now);
+  std::uint32_t rendered = 0;
+  for (;;) {
+    const SynthMessage* a = immediate_.peek();
+    const SynthMessage* b = ordered_.peek();
+    if (a == nullptr && b == nullptr) break;
+    const bool fromImmediate = b == nullptr || (a != nullptr && signedDistance(b->due, a->due) < 0);
+    const SynthMessage* item = fromImmediate ? a : b;
+    const std::int64_t at = framesTo(item->due);
+    if (at >= static_cast<std::int64_t>(frames)) break;  // due in a later buffer
+    if (at > static_cast<std::int64_t>(rendered)) {
+      sink.render(rendered, static_cast<std::uint32_t>(at));
+      rendered = static_cast<std::uint32_t>(at);
+    } else if (at < static_cast<std::int64_t>(rendered) && item->stamped) {
+      late_.fetch_add(1, std::memory_order_relaxed);
+    }
+    const SynthMessage taken = *item;
+    (fromImmediate ? immediate_ : ordered_).dropFront();
+    sink.play(taken);
+  }
+  if (rendered < frames) sink.render(rendered, frames);
+}
