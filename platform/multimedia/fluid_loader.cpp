@@ -16,7 +16,8 @@ namespace {
   X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_key_pressure) X(fluid_synth_cc)      \
   X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend)         \
   X(fluid_synth_system_reset) X(fluid_synth_sysex) X(fluid_synth_write_float)                     \
-  X(fluid_set_log_function) X(new_fluid_audio_driver) X(delete_fluid_audio_driver)
+  X(fluid_set_log_function) X(new_fluid_audio_driver) X(delete_fluid_audio_driver)                \
+  X(new_fluid_audio_driver2) X(fluid_synth_process) X(fluid_settings_getnum) X(fluid_settings_getint)
 
 struct Library {
 #define VLM_FLUID_POINTER(name) decltype(&::name) name = nullptr;
@@ -106,5 +107,17 @@ fluid_audio_driver_t* new_fluid_audio_driver(fluid_settings_t* settings, fluid_s
 }
 void delete_fluid_audio_driver(fluid_audio_driver_t* driver) {
   if (fluid().delete_fluid_audio_driver) fluid().delete_fluid_audio_driver(driver);
+}
+fluid_audio_driver_t* new_fluid_audio_driver2(fluid_settings_t* settings, fluid_audio_func_t func, void* data) {
+  return fluid().new_fluid_audio_driver2 ? fluid().new_fluid_audio_driver2(settings, func, data) : nullptr;
+}
+int fluid_synth_process(fluid_synth_t* synth, int len, int nfx, float* fx[], int nout, float* out[]) {
+  return fluid().fluid_synth_process(synth, len, nfx, fx, nout, out);
+}
+int fluid_settings_getnum(fluid_settings_t* settings, const char* name, double* value) {
+  return fluid().fluid_settings_getnum ? fluid().fluid_settings_getnum(settings, name, value) : FLUID_FAILED;
+}
+int fluid_settings_getint(fluid_settings_t* settings, const char* name, int* value) {
+  return fluid().fluid_settings_getint ? fluid().fluid_settings_getint(settings, name, value) : FLUID_FAILED;
 }
 }
