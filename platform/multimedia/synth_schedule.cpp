@@ -9,12 +9,14 @@ namespace {
 
 constexpr std::uint32_t ENGINE_STEP_MS = 2;
 constexpr std::uint32_t LATENCY_MARGIN_MS = 2;
-// A request this far from where the smoothed clock expects it is a new start (the driver stalled
-// or restarted), not jitter.
-constexpr MidiTime RESYNC_DISTANCE = midiTimeOfMs(20);
-// Each request moves the smoothed clock by a share of its distance from the expected time: the
-// mean of all requests so far at the start, then 1/SMOOTHING of it.
-constexpr std::int64_t SMOOTHING = 16;
+// A request this far from where the clock expects it is a new start (the driver stalled or
+// restarted), not a late wake-up.
+constexpr MidiTime RESYNC_DISTANCE = midiTimeOfMs(200);
+// A request is never early for its buffer, but often late: the driver's thread wakes late on a
+// busy machine. So an early request moves the clock at once by half its distance, a late one by
+// only 1/LATE_SHARE of it (which still follows an audio clock that runs slow).
+constexpr std::int64_t EARLY_SHARE = 2;
+constexpr std::int64_t LATE_SHARE = 256;
 
 std::int64_t signedDistance(MidiTime from, MidiTime to) { return static_cast<std::int64_t>(to - from); }
 
@@ -69,18 +71,13 @@ void SynthSchedule::followClock(std::uint32_t frames, MidiTime now) {
   if (started_) {
     const MidiTime expected = bufferStart_ + durationOf(lastFrames_);
     const std::int64_t error = signedDistance(expected, now);
-    const bool resync = static_cast<MidiTime>(error < 0 ? -error : error) > RESYNC_DISTANCE;
-    if (resync) {
+    if (static_cast<MidiTime>(error < 0 ? -error : error) > RESYNC_DISTANCE)
       bufferStart_ = now;
-      followed_ = 1;
-    } else {
-      if (followed_ < SMOOTHING) ++followed_;
-      bufferStart_ = expected + static_cast<MidiTime>(error / followed_);
-    }
+    else
+      bufferStart_ = expected + static_cast<MidiTime>(error / (error < 0 ? EARLY_SHARE : LATE_SHARE));
   } else {
     bufferStart_ = now;
     started_ = true;
-    followed_ = 1;
   }
   lastFrames_ = frames;
   periodFrames_.store(frames, std::memory_order_relaxed);

@@ -1,8 +1,8 @@
 // Inside the layer: where in the built-in synthesizer's audio each message goes.
 //
 // The audio driver asks for one buffer after another at the audio interface's pace. The layer time
-// of each request, smoothed over many requests, says which layer time the buffer's first frame
-// stands for; a stamped message then plays at the frame of its time plus the port's constant
+// of each request, followed along the earliest requests (a request is never early, but its thread
+// may wake late), says which layer time the buffer's first frame stands for; a stamped message then plays at the frame of its time plus the port's constant
 // latency (the longest timer interval, one engine step, a margin and one buffer: what it takes for
 // every message to be queued before its buffer is asked for). A message sent at once goes one
 // buffer after it was sent, so the synthesizer adds a fixed delay and no jitter; one sent behind
@@ -90,5 +90,4 @@ class SynthSchedule {
   bool started_ = false;
   MidiTime bufferStart_ = 0;
   std::uint32_t lastFrames_ = 0;
-  std::int64_t followed_ = 0;  // requests followed since the last start, up to the smoothing
 };

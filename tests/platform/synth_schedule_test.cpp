@@ -46,25 +46,27 @@ class RecordingSink : public SynthSink {
   std::uint32_t rendered = 0;
 };
 
-// Buffers of PERIOD frames asked for at their ideal times plus `jitterMs` of noise, starting at
-// layer time `startMs`; `before(n)` runs before buffer n is asked for.
+// Buffers of PERIOD frames asked for at their ideal times plus a lateness, starting at layer time
+// `startMs`: up to `lateMs` on every request and 15 ms on every 37th, as a driver's thread wakes
+// late on a busy machine; `before(n)` runs before buffer n is asked for.
 template <typename Before>
-void runBuffers(SynthSchedule& schedule, RecordingSink& sink, int buffers, double startMs, double jitterMs,
+void runBuffers(SynthSchedule& schedule, RecordingSink& sink, int buffers, double startMs, double lateMs,
                 Before before) {
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> noise(-jitterMs, jitterMs);
+  std::uniform_real_distribution<double> lateness(0.0, lateMs);
   for (int n = 0; n < buffers; ++n) {
     before(n);
     const double ideal = startMs + n * PERIOD * 1000.0 / RATE;
+    const double late = lateMs > 0 ? lateness(random) + (n % 37 == 36 ? 15.0 : 0.0) : 0.0;
     sink.beginBuffer();
-    schedule.fill(PERIOD, atMs(ideal + (jitterMs > 0 ? noise(random) : 0.0)), sink);
+    schedule.fill(PERIOD, atMs(ideal + late), sink);
     sink.endBuffer(PERIOD);
   }
 }
 
 double frameOfMs(double ms, double startMs) { return (ms - startMs) * RATE / 1000.0; }
 
-TEST(SynthSchedule, StampedMessagesPlayAtTheirFramePlusTheLatencyDespiteAJitteryDriverClock) {
+TEST(SynthSchedule, StampedMessagesPlayAtTheirFramePlusTheLatencyDespiteADriverThatWakesLate) {
   // Stamps on a grid that is no multiple of the buffer, sent well before their buffers come.
   SynthSchedule schedule(RATE, PERIOD);
   RecordingSink sink;
@@ -72,7 +74,7 @@ TEST(SynthSchedule, StampedMessagesPlayAtTheirFramePlusTheLatencyDespiteAJittery
   std::vector<double> stamps;
   for (int i = 0; i < 40; ++i) stamps.push_back(1100.0 + i * 37.3);
   std::size_t sent = 0;
-  runBuffers(schedule, sink, 400, start, 1.0, [&](int n) {
+  runBuffers(schedule, sink, 400, start, 3.0, [&](int n) {
     const double now = start + n * PERIOD * 1000.0 / RATE;
     while (sent < stamps.size() && stamps[sent] < now + 5.0) {
       ASSERT_TRUE(schedule.pushStamped(0x90 + static_cast<std::uint32_t>(sent << 8), nullptr, atMs(stamps[sent])));
@@ -84,16 +86,20 @@ TEST(SynthSchedule, StampedMessagesPlayAtTheirFramePlusTheLatencyDespiteAJittery
   EXPECT_EQ(schedule.lateCount(), 0u);
   const double latencyMs = schedule.latencyUs() / 1000.0;
   EXPECT_GT(latencyMs, PERIOD * 1000.0 / RATE) << "the latency holds at least one buffer";
-  // Against the ideal frame, the error stays far below the 1 ms jitter of the requests (48 frames)
-  // and the buffer of 256 frames a message played when it arrives would be off by.
-  double worst = 0;
+  // Against the ideal frame, the errors stay within a few frames of each other, far below the 3 ms
+  // (144 frames) the requests wake late and the 256 frames a message played on arrival would be
+  // off by; what they have in common is a constant delay.
+  double low = 1e9, high = -1e9;
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     EXPECT_EQ(sink.played[i].message, 0x90 + static_cast<std::uint32_t>(i << 8)) << "order kept";
     const double error = static_cast<double>(sink.played[i].frame) - frameOfMs(stamps[i] + latencyMs, start);
-    worst = std::max(worst, std::fabs(error));
+    low = std::min(low, error);
+    high = std::max(high, error);
   }
-  EXPECT_LT(worst, 24.0) << "worst error in frames";
-  std::printf("worst error %.1f frames\n", worst);
+  std::printf("errors %.1f to %.1f frames\n", low, high);
+  EXPECT_LT(high - low, 32.0) << "spread of the errors in frames";
+  EXPECT_GT(low, -32.0);
+  EXPECT_LT(high, 32.0);
 }
 
 TEST(SynthSchedule, AtOnceGoesABufferLaterBehindStampedNotBeforeTheLastStampedLateOnesAreCounted) {
