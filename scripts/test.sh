@@ -11,12 +11,15 @@ if ! pgrep -x jackd >/dev/null; then
   rm -rf /dev/shm/jack-* /dev/shm/jack_sem.* /dev/shm/jack_db-* 2>/dev/null || true
 fi
 jobs=$(nproc)
+# The sanitizer builds compile in half the time at -O1 with line tables only, which is all their
+# reports need; they leave the benchmarks out.
+sanitized=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVLM_BENCH=OFF)
 for config in release asan tsan; do
   target=all
   case $config in
     release) extra=(-DCMAKE_BUILD_TYPE=Release) ;;
-    asan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_SANITIZE=ON) ;;
-    tsan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TSAN=ON); target=thread_tests ;;
+    asan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_SANITIZE=ON "${sanitized[@]}") ;;
+    tsan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TSAN=ON "${sanitized[@]}"); target=thread_tests ;;
   esac
   cmake -S . -B "build/$config" -G Ninja "${extra[@]}" >/dev/null
   cmake --build "build/$config" -j "$jobs" --target "$target"
