@@ -1,6 +1,7 @@
 #include "editors/editor_view.h"
 
 #include "editors/editor_frame.h"
+#include "editors/event_list.h"
 #include "editors/grid_editor.h"
 #include "editors/step_input.h"
 #include "model/engine_state.h"
@@ -47,11 +48,14 @@ constexpr ButtonRow BUTTONS[] = {
     {CMD_PROCESS, "Process...", 62 * 4, 68, 52},
 };
 
+bool handles(int id);
+
 void showButton(int command, bool shown) {
   WindowHost* host = windowHost();
   if (host == nullptr) return;
   host->destroyPushButton(command);
-  if (!shown) return;
+  // A button whose command is not built yet is not shown.
+  if (!shown || !handles(command)) return;
   EditorButtonPlace place{};
   if (!editorButtonPlace(command, place)) return;
   host->createPushButton(command, place.caption, place.left, place.top, place.width, place.height);
@@ -118,9 +122,7 @@ int pushed() { return editorMode == EDITOR_MODE_GRID ? CMD_GRID : CMD_EVENT; }
 int command(int id) { return editorCommand(id); }
 
 bool handles(int id) {
-  return (id >= CMD_EDITOR_OK && id <= CMD_PROCESS && id != CMD_INSERT_NOTE && id != CMD_INSERT_OTHER &&
-          id != CMD_CHANGE_EVENT && id != CMD_PROCESS) ||
-         (id >= 3217 && id <= 3221);
+  return (id >= CMD_EDITOR_OK && id <= CMD_PROCESS && id != CMD_PROCESS) || (id >= 3217 && id <= 3221);
 }
 
 bool modeBuilt(int mode) {
@@ -137,14 +139,29 @@ bool editorButtonPlace(int command, EditorButtonPlace& out) {
   for (const ButtonRow& b : BUTTONS) {
     if (b.command != command) continue;
     const bool filter = command >= CMD_FILTER_ON && command <= CMD_FILTER_CTR;
-    out = {b.left4 * unitW / 4, b.top4 * unitH / 4, b.width4 * unitW / 4, filter ? unitH : unitH * 5 / 4 + 1, b.caption};
+    const char* caption = b.caption;
+    if (command == CMD_INSERT_OTHER && tempoEditorOn) caption = "Insert Tempo";
+    if (command == CMD_INSERT_OTHER && signEditorOn) caption = "Insert Sign";
+    out = {b.left4 * unitW / 4, b.top4 * unitH / 4, b.width4 * unitW / 4, filter ? unitH : unitH * 5 / 4 + 1, caption};
     return true;
   }
   return false;
 }
 
+bool openTrackEditor(int command) {
+  if (command != CMD_TEMPO_TRACK_EDITOR && command != CMD_SIGNATURE_TRACK_EDITOR) return false;
+  closeUpperView();
+  tempoEditorOn = command == CMD_TEMPO_TRACK_EDITOR ? 1 : 0;
+  signEditorOn = tempoEditorOn ? 0 : 1;
+  openEditorView(EDITOR_MODE_LIST);
+  // A refused opening leaves no track editor flag behind.
+  if (!editorShown) tempoEditorOn = signEditorOn = 0;
+  return true;
+}
+
 void installEditorView() {
   installGridEditor();
+  installEventList();
   EditorShellHooks hooks;
   hooks.showEditorFields = showEditor;
   hooks.showMainFields = showMainFields;

@@ -6,6 +6,12 @@
 // Installs the seam, the frame's shell hooks and the processing hooks (at window creation).
 void installEditorView();
 
+// The tempo and signature track editors (commands 3203 and 3204): the list mode on those
+// tracks, after closing a track editor or the mixer that is open. False for another command.
+inline constexpr int CMD_TEMPO_TRACK_EDITOR = 3203;
+inline constexpr int CMD_SIGNATURE_TRACK_EDITOR = 3204;
+bool openTrackEditor(int command);
+
 // Where the editor's push button `command` (5250..5268) lies for the current units; false for
 // another command.
 struct EditorButtonPlace {

@@ -65,3 +65,11 @@ int removeSlot(FarPtr position) {
   setLink(link, 0);
   return 1;
 }
+
+int eventSlotCount(FarPtr head) {
+  int n = 1;
+  const std::uint8_t kind = getKind(head);
+  if (kind != 0xF0 && kind != 0xF3) return n;
+  for (FarPtr s = nextSlot(head); s != head && !isChainEnd(s) && isContinuationKind(getKind(s)); s = nextSlot(s)) ++n;
+  return n;
+}

@@ -10,3 +10,7 @@
 
 int insertSlot(FarPtr position);
 int removeSlot(FarPtr position);
+
+// The slots an event takes in place: its head and, for system exclusive and text, every
+// continuation slot directly behind it (filler included).
+int eventSlotCount(FarPtr head);

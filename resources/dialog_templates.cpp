@@ -141,6 +141,14 @@ constexpr DialogControl notePadControls[] = {
     {DIALOG_CANCEL, ControlKind::PushButton, "CANCEL", 116, 96, 50, 14},
 };
 
+// A text event or a system exclusive message, typed on one line.
+constexpr DialogControl sysEditControls[] = {
+    {SYSEDIT_TITLE_ITEM, ControlKind::Text, "", 6, 4, 248, 10},
+    {SYSEDIT_EDIT_ITEM, ControlKind::Edit, "", 6, 16, 248, 12},
+    {DIALOG_OK, ControlKind::DefaultPushButton, "OK", 74, 34, 50, 14},
+    {DIALOG_CANCEL, ControlKind::PushButton, "Cancel", 136, 34, 50, 14},
+};
+
 constexpr DialogTemplate templates[] = {
     {"ABOUTBOX", "About Velmora", 160, 90, 10, aboutControls},
     {"EditTextBox", "", 104, 20, 10, editTextControls},
@@ -151,6 +159,7 @@ constexpr DialogTemplate templates[] = {
     {"DIALOG_PROCESS_TEMPO_TRK", "Process Tempo Track", 220, 94, 10, processTempoControls},
     {"DIALOG_INTERNAL_REC", "Internal Recording", 176, 86, 10, internalRecordingControls},
     {"NOTE_PAD_BOX", "Note Pad", 212, 116, 10, notePadControls},
+    {"SYSEDITBOX", "Velmora", 260, 54, 10, sysEditControls},
 };
 
 }  // namespace

@@ -64,3 +64,7 @@ constexpr std::uint16_t MIDI_SETUP_TIMER = 57;
 
 // The note pad's multi-line edit control.
 constexpr std::uint16_t NOTE_PAD_TEXT_ITEM = 18;
+// "SYSEDITBOX", where text events and system exclusive messages are typed: its title line and
+// its edit control.
+constexpr std::uint16_t SYSEDIT_TITLE_ITEM = 44;
+constexpr std::uint16_t SYSEDIT_EDIT_ITEM = 19;

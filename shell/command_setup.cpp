@@ -3,6 +3,7 @@
 #include "shell/dialog_commands.h"
 #include "shell/function_dialog_commands.h"
 #include "shell/menu_commands.h"
+#include "shell/track_editor_commands.h"
 
 // One line per module: registerCommandHandlers(yourCommands()); see shell/commands.h.
 void installCommandHandlers() {
@@ -10,4 +11,5 @@ void installCommandHandlers() {
   registerCommandHandlers(menuCommands());
   registerCommandHandlers(dialogCommands());
   registerCommandHandlers(functionDialogCommands());
+  registerCommandHandlers(trackEditorCommands());
 }

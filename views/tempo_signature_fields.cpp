@@ -277,6 +277,13 @@ void toggleSignatureTrack() {
   updatePushButtonStates();
 }
 
+void tempoOrSignatureTrackEdited() {
+  invalidateField(FIELD_TEMPO);
+  invalidateField(FIELD_NUMERATOR);
+  invalidateField(FIELD_DENOMINATOR);
+  countersChanged();
+}
+
 void drawTempo(int hundredths) {
   DrawContext* dc = currentDc();
   if (dc == nullptr || mainTree() == nullptr) return;

@@ -25,6 +25,10 @@ void toggleSignatureTrack();
 // divisible by 3; limited to lo..hi.
 int proportionalStep(int value, int direction, int lo, int hi);
 
+// The tempo or signature track was edited: the tempo and signature fields and the counters show
+// it again.
+void tempoOrSignatureTrackEdited();
+
 void drawTempo(int hundredths);
 void drawTempoField();  // songTempo, or the tempo track's tempo at tickPos while it is on
 void drawSignatureFields();

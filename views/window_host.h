@@ -87,6 +87,8 @@ class DialogWindow {
   virtual void addListItem(int /*id*/, std::string_view /*text*/) {}
   virtual void setListItemSelected(int /*id*/, int /*index*/, bool /*selected*/) {}
   virtual bool listItemSelected(int /*id*/, int /*index*/) { return false; }
+  // Selects `count` characters from `from` in an edit control and scrolls it there.
+  virtual void selectItemRange(int /*id*/, int /*from*/, int /*count*/) {}
   virtual void end(int result) = 0;
   virtual DrawPoint cursorPos() = 0;  // client coordinates
   // Drawing outside a paint (a value field stepped by the timer); null when impossible.

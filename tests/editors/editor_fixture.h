@@ -72,6 +72,11 @@ class ScriptHost : public FakeHost {
     if (nextStep >= script.size() && now > lastStepAt() + 1000) left = right = false;
   }
   void enableMenuItem(int command, bool enabled) override { menuChanges.push_back({command, enabled}); }
+  // A modal dialog: the test's answer (without one, Cancel).
+  std::function<int(const DialogTemplate&, DialogProcedure&)> dialog;
+  int runDialog(const DialogTemplate& t, DialogProcedure& procedure) override {
+    return dialog ? dialog(t, procedure) : FakeHost::runDialog(t, procedure);
+  }
   std::int32_t lastStepAt() const { return script.empty() ? 0 : script.back().at; }
 };
 

@@ -265,6 +265,13 @@ bool QtDialog::listItemSelected(int id, int index) {
   return false;
 }
 
+void QtDialog::selectItemRange(int id, int from, int count) {
+  if (auto* e = qobject_cast<QLineEdit*>(control(id))) {
+    e->setSelection(from, count);
+    e->setFocus();
+  }
+}
+
 void QtDialog::checkItem(int id, bool on) {
   if (auto* b = qobject_cast<QAbstractButton*>(control(id))) b->setChecked(on);
 }

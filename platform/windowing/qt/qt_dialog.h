@@ -40,6 +40,7 @@ class QtDialog : public QDialog, public DialogWindow {
   void addListItem(int id, std::string_view text) override;
   void setListItemSelected(int id, int index, bool selected) override;
   bool listItemSelected(int id, int index) override;
+  void selectItemRange(int id, int from, int count) override;
   void end(int result) override;
   DrawPoint cursorPos() override;
   DrawContext* beginDrawing() override;
