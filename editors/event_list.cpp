@@ -1,6 +1,6 @@
 #include "editors/event_list.h"
 
-#include <array>
+#include <algorithm>
 
 #include "editors/audition.h"
 #include "editors/event_cells.h"
@@ -88,17 +88,7 @@ void clickRow(int x, int y, int code, bool entry) {
     if (host != nullptr) waitButtonRelease(*host);
     return;
   }
-  const ListGeometry g = listGeometry();
-  const int index = (x - g.textLeft) / std::max(unitW, 1);
-  const ListColumn column = columnAt(x < g.textLeft ? -1 : index);
-  if (column == COLUMN_NONE) return;
-  int first = 0, last = 0;
-  columnChars(column, first, last);
-  const Rect r = rowRect(g, row);
-  const Rect cell = rectOf(g.textLeft + first * unitW, r.top, g.textLeft + (last + 1) * unitW, r.bottom);
-  // The digits of a position or length end one character left of the column's end.
-  const int textEnd = column == COLUMN_POSITION ? 13 : 49;
-  editCell(column, x, code, entry, cell, g.textLeft + textEnd * unitW);
+  editRowCell(x, rowRect(listGeometry(), row).top, code, entry);
   // The row shows the new value at once, even while the button is held.
   drawRow(currentRow, currentEvent, true);
   rowPending = true;
@@ -147,6 +137,8 @@ class EventListView final : public EditorModeView {
       case CMD_INSERT_NOTE: insertNote(); return 1;
       case CMD_INSERT_OTHER: insertOther(); return 1;
       case CMD_CHANGE_EVENT: changeEvent(); return 1;
+      case CMD_EDITOR_QUA: quantizeCurrentNote(true); return 1;
+      case CMD_EDITOR_DEQ: quantizeCurrentNote(false); return 1;
       case CMD_EDITOR_DELETE:
         deleteListEvent();
         if (WindowHost* host = windowHost()) waitButtonRelease(*host);
@@ -164,6 +156,18 @@ ListGeometry listGeometry() {
   const Rect area = editorField(1002).rect;
   // The area is 52 units wide: the characters fill it exactly.
   return {area.top, unitH, area.right - EVENT_ROW_CHARS * unitW, area.right};
+}
+
+void editRowCell(int x, int rowTop, int code, bool entry) {
+  const ListGeometry g = listGeometry();
+  const ListColumn column = columnAt(x < g.textLeft ? -1 : (x - g.textLeft) / std::max(unitW, 1));
+  if (column == COLUMN_NONE) return;
+  int first = 0, last = 0;
+  columnChars(column, first, last);
+  const Rect cell = rectOf(g.textLeft + first * unitW, rowTop, g.textLeft + (last + 1) * unitW, rowTop + g.rowHeight);
+  // The digits of a position end at character 13, those of a length at 49.
+  const int textEnd = column == COLUMN_POSITION ? 13 : 49;
+  editCell(column, x, code, entry, cell, g.textLeft + textEnd * unitW);
 }
 
 int listRowAt(int y) {

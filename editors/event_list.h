@@ -17,6 +17,9 @@ struct ListGeometry {
   int textRight;
 };
 ListGeometry listGeometry();
+// A click (or, entry true, a double click) at x on the cells of the row at rowTop that shows the
+// current event: the list's current row, or the grid's single row.
+void editRowCell(int x, int rowTop, int code, bool entry);
 // The row under y (0..15), or -1.
 int listRowAt(int y);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editors/audition.h"
+#include "editors/event_list.h"
 #include "editors/event_row.h"
 #include "editors/note_edit.h"
 #include "model/chain_order.h"
@@ -502,7 +503,7 @@ void drawListRow() {
   const Colour oldColour = d.setTextColour(eventRowColour(currentEvent));
   const TextAlign oldAlign = d.setTextAlign(TextAlign::Right);
   const bool oldTransparent = d.setTransparent(true);
-  d.textOut(row.right - 2, row.top, eventRowText(currentEvent));
+  d.textOut(row.right, row.top, eventRowText(currentEvent));
   d.setTransparent(oldTransparent);
   d.setTextAlign(oldAlign);
   d.setTextColour(oldColour);
@@ -519,7 +520,7 @@ void drawListText(const std::string& text) {
   d.fillRect(row, BRUSH_WHITE);
   const int oldFont = selectFont(d, FONT_COUNTER);
   const TextAlign oldAlign = d.setTextAlign(TextAlign::Right);
-  d.textOut(row.right - 2, row.top, text);
+  d.textOut(row.right, row.top, text);
   d.setTextAlign(oldAlign);
   selectFont(d, oldFont);
 }
@@ -1174,7 +1175,16 @@ class GridEditorView final : public EditorModeView {
     }
     if (f->id < 1002 || f->id > 1008) return;
     const GridGeometry g = gridGeometry();
-    if (y < g.keyTop) return;  // the list row takes cell edits only
+    if (y < g.keyTop) {
+      // The list row takes cell edits only.
+      if (y >= g.areaTop) {
+        editRowCell(x, g.areaTop, code, entry);
+        rowRedrawPending = true;
+        requestGridRedraw(firstVisibleTick);
+        endAction();
+      }
+      return;
+    }
     if (!entry && code == 1 && onSplitStrip(g, x, y)) {
       dragSplit(g);
       endAction();
@@ -1200,7 +1210,14 @@ class GridEditorView final : public EditorModeView {
     endAction();
   }
 
-  bool isDoubleClickField(int id) override { return id == 1012 || id == 1013 || (id == 1014 && editsMidiTrack()); }
+  bool isDoubleClickField(int id) override {
+    if (id == 1012 || id == 1013 || (id == 1014 && editsMidiTrack())) return true;
+    // Of the grid area only the list row takes typed values.
+    if (id < 1002 || id > 1008 || host() == nullptr) return false;
+    const GridGeometry g = gridGeometry();
+    const int y = host()->cursorPos().y;
+    return y >= g.areaTop && y < g.keyTop;
+  }
 
   void stepped(bool shift) override {
     if (!editsMidiTrack()) return;

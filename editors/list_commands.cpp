@@ -1,16 +1,22 @@
 #include "editors/list_commands.h"
 
+#include <algorithm>
+
 #include "editors/editor_frame.h"
 #include "editors/event_list.h"
 #include "editors/list_edit.h"
 #include "editors/note_edit.h"
 #include "editors/signature_edit.h"
 #include "model/chain_edit.h"
+#include "model/chain_order.h"
 #include "model/chain_walk.h"
+#include "model/engine_requests.h"
 #include "model/engine_state.h"
+#include "model/song_settings.h"
 #include "model/time_base.h"
 #include "platform/windowing/cursor.h"
 #include "platform/windowing/message_box.h"
+#include "processing/quantize.h"
 #include "processing/track_playback.h"
 #include "views/tempo_signature_fields.h"
 
@@ -259,6 +265,36 @@ void deleteListEvent() {
   currentEvent = next != 0 ? next : (isShownEvent(before) ? before : trackEnd(editTrackFirst));
   showCurrentEvent();
   if (!editsMidiTrack()) tempoOrSignatureTrackEdited();
+}
+
+void quantizeCurrentNote(bool quantize) {
+  if (!editsMidiTrack() || atEnd() || !isNoteOn(currentEvent)) return;
+  const FarPtr e = currentEvent;
+  const int value = static_cast<int>(TICKS_PER_WHOLE / std::max<Tick>(songSettings().editNoteLength, 1));
+  takeEditorSnapshot();
+  const std::uint8_t kind = getKind(e), pitch = getData1(e);
+  Tick from = timeOf(e);
+  Tick to = from;
+  {
+    EnginePauseScope pause;
+    quantizeTendency = 0;
+    if (quantize) prepareQuantize(value);
+    unquantizeNote(editTrackFirst, e);
+    if (quantize) quantizeNote(editTrackFirst, e, value);
+    to = timeOf(e);
+    from = std::min(from, to);
+    const FarPtr sortFrom = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(from - 256, 0)));
+    sortTrack(isTrackStartSlot(prevEvent(sortFrom)) ? editTrackFirst : prevEvent(sortFrom));
+    relocateEditedTrackNow();
+  }
+  // The note at its new place is current again.
+  for (FarPtr n = seekTime(editTrackFirst, static_cast<std::uint32_t>(to)); !isChainEnd(n) && timeOf(n) == to; n = nextEvent(n))
+    if (getKind(n) == kind && getData1(n) == pitch && isNoteOn(n)) {
+      currentEvent = n;
+      break;
+    }
+  releaseEditedTrackNotes(editPattern, engineState().currentTrack);
+  requestFullListRedraw();
 }
 
 void resetListCommands() {

@@ -18,6 +18,8 @@ void insertNote();
 void insertOther();
 void changeEvent();
 void deleteListEvent();
+// "Qua" and "Deq" in the list: the current note alone, with 768 / editNoteLength.
+void quantizeCurrentNote(bool quantize);
 
 // Back to the values of a fresh start (tests).
 void resetListCommands();

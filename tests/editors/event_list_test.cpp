@@ -505,7 +505,7 @@ TEST_F(EventList, EditsAcrossChunkBoundariesKeepTheChainAndUndoGivesBackTheFirst
   editorUndo();
   EXPECT_TRUE(poolOk());
   EXPECT_EQ(rawBytes(trackRecord(0, 0).firstEvent), original);
-  EXPECT_EQ(trackRecord(0, 0).chunkCount, chunksBefore);
+  EXPECT_EQ(static_cast<int>(trackRecord(0, 0).chunkCount), chunksBefore);
 }
 
 TEST_F(EventList, TheSlotOperationsKeepTheCountsWhenAChunkIsTakenAndGivenBack) {
@@ -515,15 +515,15 @@ TEST_F(EventList, TheSlotOperationsKeepTheCountsWhenAChunkIsTakenAndGivenBack) {
   openList(events);
   takeEditorSnapshot();  // the undo copy takes chunks of its own
   const std::int16_t free = engineState().freeChunks;
-  ASSERT_EQ(trackRecord(0, 0).chunkCount, 1);
+  ASSERT_EQ(static_cast<int>(trackRecord(0, 0).chunkCount), 1);
   select(30);
   command(CMD_INSERT_OTHER);
-  EXPECT_EQ(trackRecord(0, 0).chunkCount, 2);
-  EXPECT_EQ(engineState().freeChunks, free - 1);
+  EXPECT_EQ(static_cast<int>(trackRecord(0, 0).chunkCount), 2);
+  EXPECT_EQ(static_cast<int>(engineState().freeChunks), free - 1);
   EXPECT_TRUE(poolOk());
   command(CMD_EDITOR_DELETE);
-  EXPECT_EQ(trackRecord(0, 0).chunkCount, 1);
-  EXPECT_EQ(engineState().freeChunks, free);
+  EXPECT_EQ(static_cast<int>(trackRecord(0, 0).chunkCount), 1);
+  EXPECT_EQ(static_cast<int>(engineState().freeChunks), free);
   EXPECT_TRUE(poolOk());
 }
 
@@ -606,6 +606,52 @@ TEST_F(EventList, SignatureEventsMoveAndAreDeletedInWholeBarsKeepingLaterBarNumb
   select(0);
   command(CMD_INSERT_OTHER);  // the next lies less than two bars on
   EXPECT_EQ(special(false).size(), 3u);
+  EXPECT_TRUE(poolOk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventList, QuaAndDeqQuantizeTheCurrentNoteAloneAndTakeItBack) {
+  openList({noteOn(3080, 0, 60, 90), noteOn(3090, 0, 64, 90), noteOff(3170, 0, 60), noteOff(3180, 0, 64)});
+  command(CMD_EDITOR_QUA);
+  Events t = track();
+  EXPECT_EQ(t[0].time, 3072u);
+  EXPECT_EQ(t[0].byte0 & 0x7F, 60);
+  EXPECT_EQ(t[1].time, 3090u) << "the other note stays";
+  EXPECT_EQ(getData1(currentEvent), 60);
+  EXPECT_EQ(getTime(currentEvent), 3072u) << "the moved note stays current";
+  EXPECT_TRUE(poolOk());
+  command(CMD_EDITOR_DEQ);
+  t = track();
+  EXPECT_EQ(t[0].time, 3080u);
+  EXPECT_EQ(t[2].time, 3170u);
+  EXPECT_TRUE(poolOk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventList, TheGridsRowTakesTheSameCellEdits) {
+  openGrid({noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  ASSERT_EQ(getData1(currentEvent), 60);
+  const ListGeometry g = listGeometry();
+  const int y = geometry().areaTop + 2;
+  leftDown = 1;
+  editorClick(g.textLeft + DATA2 * unitW + 1, y, 1, false);
+  leftDown = 0;
+  tick();
+  EXPECT_EQ(track()[0], noteOn(3072, 0, 60, 91));
+  host.cursor = {g.textLeft + CHANNEL * unitW + 1, y};
+  EXPECT_TRUE(editorDoubleClickField(host.cursor.x, y)) << "the row takes typed values";
+  host.typed.push_back("3");
+  editorClick(host.cursor.x, y, 0, true);
+  tick();
+  EXPECT_EQ(track(), (Events{noteOn(3072, 2, 60, 91), noteOff(3168, 2, 60)}));
+  host.cursor = {g.textLeft + CHANNEL * unitW + 1, geometry().gridTop + 20};
+  EXPECT_FALSE(editorDoubleClickField(host.cursor.x, host.cursor.y)) << "the notes do not wait for a double click";
   EXPECT_TRUE(poolOk());
 }
 

@@ -2,7 +2,7 @@
 """The event list and the tempo track editor as a user meets them: the real velmora on an Xvfb
 server of its own, driven with xdotool, a screenshot of each step saved in the build tree.
 
-A song of eight quarter notes (a Standard MIDI File written with csvmidi, imported by vlmtool) is
+A song of six quarter notes (a Standard MIDI File written with csvmidi, imported by vlmtool) is
 opened; the "Event" button shows its track as a list; the first note gets a new velocity and
 the second a new position, both typed into the entry box; "Insert Other" and "Change Event" make
 a text event, whose text is typed into its dialog; Shift+T opens the tempo track editor, where
@@ -29,7 +29,7 @@ from editor_user_session import Session, check, failures  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = map(os.path.abspath, sys.argv[1:5])
 
-NOTES = 8  # quarter notes from bar 1, pitches 60, 62, ...
+NOTES = 6  # quarter notes from bar 1, pitches 60, 62, ...
 
 
 def write_song(work):
@@ -220,9 +220,9 @@ def check_playback(work, saved):
             print("received:", open(os.path.join(work, "dump.txt")).read()[:600])
         if len(onsets) == NOTES:
             frames = [f for f, _ in onsets]
-            # Notes 2 and 3 lie at ticks 3456 and 3648 (120 BPM), notes 4 to 7 from 3840 on (60 BPM).
+            # Notes 2 and 3 lie at ticks 3456 and 3648 (120 BPM), notes 4 and 5 from 3840 on (60 BPM).
             before = (frames[3] - frames[2]) / 48000
-            after = (frames[7] - frames[4]) / 3 / 48000
+            after = (frames[5] - frames[4]) / 48000
             check(abs(before - 0.5) < 0.02, f"a quarter lasts 0.5 s before the tempo change: {before:.3f}")
             check(abs(after - 1.0) < 0.04, f"a quarter lasts 1 s after it: {after:.3f}")
     finally:
