@@ -355,6 +355,7 @@ bool takeKeptGridPlace() {
 
 void repositionEditor() { repositionPending = true; }
 void requestFullListRedraw() { fullRedrawPending = true; }
+bool listRedrawPending() { return fullRedrawPending || repositionPending; }
 void requestRowStep(int step) { rowStep = static_cast<std::int16_t>(step < 0 ? -1 : 1); }
 
 void showCurrentEvent() {

@@ -154,6 +154,8 @@ bool isTrackStartSlot(FarPtr slot);
 FarPtr rowEvent(int row);
 // Requests (carried out by the tick when no button is held).
 void requestFullListRedraw();
+// Whether the next tick fills the rows again (the row table may name slots an edit moved).
+bool listRedrawPending();
 void requestRowStep(int step);  // the arrows: -1 or +1
 
 // Selection marks on note-offs (bit 7 of byte 4) and the temporary move marks (bits 5, 4).

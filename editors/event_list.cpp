@@ -77,7 +77,7 @@ void clickRow(int x, int y, int code, bool entry) {
   const int row = listRowAt(y);
   if (row < 0) return;
   const FarPtr event = rowEvent(row);
-  if (event == 0) return;
+  if (event == 0 || !isEventKind(getKind(event))) return;
   followPlayback = 0;
   WindowHost* host = windowHost();
   if (row != currentRow || event != currentEvent) {
@@ -100,7 +100,12 @@ class EventListView final : public EditorModeView {
 
   void drawArea() override {
     drawHeader();
-    drawAllRows();
+    if (listRedrawPending()) {
+      // The tick fills and draws the rows in a moment; now only the empty area.
+      for (int r = 0; r < LIST_ROWS; ++r) drawRow(r, 0, false);
+    } else {
+      drawAllRows();
+    }
     gridStepPositionChanged();
   }
 

@@ -120,6 +120,8 @@ void insertNoteNow() {
   if (later != 0 && timeOf(later) <= t + 1) {
     if (const FarPtr laterOff = noteOffOf(later)) {
       EventSlot copy = readSlot(laterOff);
+      copy.bytes[0] &= 0x7F;
+      copy.bytes[1] &= 0x7F;
       copy.bytes[4] &= 0x0F;
       insertSlotsAt(nextSlot(laterOff), {copy});
     } else {

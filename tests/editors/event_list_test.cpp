@@ -16,6 +16,7 @@
 #include "editors/sysex_text.h"
 #include "model/chain_edit.h"
 #include "resources/dialog_templates.h"
+#include "views/upper_area.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/model/song_fixture.h"
 #include "views/value_entry_box.h"
@@ -83,6 +84,7 @@ class EventList : public EditorFixture {
   void command(int id) {
     editorCommand(id);
     tick();
+    EXPECT_TRUE(poolOk()) << "after command " << id;
   }
   // Makes the n-th event of the track (counting every event) current.
   void select(int n) {
@@ -97,12 +99,14 @@ class EventList : public EditorFixture {
     const ListGeometry g = listGeometry();
     editorClick(g.textLeft + index * unitW + 1, g.top + currentRow * g.rowHeight + 2, code, false);
     tick();
+    EXPECT_TRUE(poolOk()) << "after a click on character " << index;
   }
   void typeCell(int index, const std::string& typed) {
     host.typed.push_back(typed);
     const ListGeometry g = listGeometry();
     editorClick(g.textLeft + index * unitW + 1, g.top + currentRow * g.rowHeight + 2, 0, true);
     tick();
+    EXPECT_TRUE(poolOk()) << "after typing " << typed;
   }
 
   // Every byte of the chain's slots up to END.
@@ -331,10 +335,11 @@ TEST_F(EventList, TheSysexEditorRefusesWithoutMemoryAndOverLongMessages) {
   select(1);
   EngineState& s = engineState();
   const std::int16_t free = s.freeChunks;
-  s.freeChunks = 9;
+  s.freeChunks = 9;  // the pool check would count the real chunks: the click runs bare
   windowing.expectBox("Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup.",
                       BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
-  clickCell(EVENT, 2);
+  const ListGeometry g = listGeometry();
+  editorClick(g.textLeft + EVENT * unitW + 1, g.top + currentRow * g.rowHeight + 2, 2, false);
   s.freeChunks = free;
   EXPECT_TRUE(shown.empty());
 }
@@ -431,11 +436,12 @@ TEST_F(EventList, InsertOtherAtTheEndAndBehindEventsAndNothingBelowFourFreeChunk
   EXPECT_EQ(track()[0], shortEvent(0xA0, 3072, 64, 64)) << "at the end: at tick 3072";
   EngineState& s = engineState();
   const std::int16_t free = s.freeChunks;
-  s.freeChunks = 3;
+  s.freeChunks = 3;  // the pool check would count the real chunks: the commands run bare
   const Events before = track();
-  command(CMD_INSERT_OTHER);
-  command(CMD_INSERT_NOTE);
+  editorCommand(CMD_INSERT_OTHER);
+  editorCommand(CMD_INSERT_NOTE);
   s.freeChunks = free;
+  tick();
   EXPECT_EQ(track(), before);
   EXPECT_TRUE(poolOk());
 }
@@ -653,6 +659,54 @@ TEST_F(EventList, TheGridsRowTakesTheSameCellEdits) {
   host.cursor = {g.textLeft + CHANNEL * unitW + 1, geometry().gridTop + 20};
   EXPECT_FALSE(editorDoubleClickField(host.cursor.x, host.cursor.y)) << "the notes do not wait for a double click";
   EXPECT_TRUE(poolOk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventList, AnF7OnTheLastByteOfAContinuationSlotBecomesItsKind) {
+  openList({sysex(3072, {0x01, 0xF7}), controller(3080, 0, 1, 1)});
+  dialogTexts = {"F0,01,02,03,04,05,06,07,F7"};
+  clickCell(EVENT, 2);
+  const std::vector<EventSlot> slots = rawSlots(trackRecord(0, 0).firstEvent);
+  ASSERT_GE(slots.size(), 3u);
+  EXPECT_EQ(slots[1].bytes[5], 0xF7) << "the closing F7 in byte 5 is the slot's kind";
+  EXPECT_EQ(track(), (Events{sysex(3072, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xF7}), controller(3080, 0, 1, 1)}));
+  EXPECT_TRUE(poolOk());
+  bool complete = false;
+  EXPECT_EQ(multiSlotData(editTrackFirst, 1000, complete).size(), 8u);
+  EXPECT_TRUE(complete);
+}
+
+TEST_F(EventList, TheTrackEditorCommandsOpenTheListOnTheTempoOrSignatureTrack) {
+  installEditorView();
+  installTrack(0, 0, {noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  EngineState& s = engineState();
+  ASSERT_TRUE(openTrackEditor(CMD_SIGNATURE_TRACK_EDITOR));
+  EXPECT_EQ(editorShown, 1);
+  EXPECT_EQ(editorMode, EDITOR_MODE_LIST);
+  EXPECT_EQ(signEditorOn, 1);
+  EXPECT_EQ(tempoEditorOn, 0);
+  EXPECT_EQ(editTrackFirst, s.signatureTrack.firstEvent);
+  // The other one closes it first.
+  ASSERT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
+  EXPECT_EQ(editorShown, 1);
+  EXPECT_EQ(tempoEditorOn, 1);
+  EXPECT_EQ(signEditorOn, 0);
+  EXPECT_EQ(editTrackFirst, s.tempoTrack.firstEvent);
+  closeUpperView();
+  EXPECT_EQ(tempoEditorOn, 0) << "closing clears both flags";
+  // Refused while recording: no flag stays behind.
+  s.recording = 1;
+  windowing.expectBox("Can't do this while recording!", BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
+  EXPECT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
+  s.recording = 0;
+  EXPECT_EQ(editorShown, 0);
+  EXPECT_EQ(tempoEditorOn, 0);
+  EXPECT_FALSE(openTrackEditor(3213)) << "another command";
+  closeUpperView();
+  setEditorView(UpperView{});
 }
 
 }  // namespace
