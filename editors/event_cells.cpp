@@ -31,6 +31,10 @@ Tick timeOf(FarPtr e) { return static_cast<Tick>(getTime(e)); }
 std::uint8_t high(FarPtr e) { return getKind(e) & 0xF0; }
 bool isChannelEvent(FarPtr e) { return getKind(e) >= 0xA0 && getKind(e) <= 0xEF; }
 
+// A move gives its slots back before it takes them again; the pool keeps one chunk it never
+// hands out, so a move needs one more than that.
+bool roomToMove() { return engineState().freeChunks >= 2; }
+
 bool hasEvent() {
   return currentEvent != 0 && !isTrackEndSlot(currentEvent) && !isTrackStartSlot(currentEvent) &&
          isEventKind(getKind(currentEvent));
@@ -218,6 +222,7 @@ bool setNoteLength(Tick length) {
   if (const FarPtr next = nextSameNote(on)) length = std::min<Tick>(length, timeOf(next) - start);
   const Tick delta = start + length - timeOf(off);
   if (delta == 0) return true;
+  if (!roomToMove()) return false;
   takeEditorSnapshot();
   {
     ListEditScope scope;
@@ -230,7 +235,7 @@ bool setNoteLength(Tick length) {
 }
 
 bool moveCurrentEvent(Tick delta) {
-  if (!hasEvent() || delta == 0) return false;
+  if (!hasEvent() || delta == 0 || !roomToMove()) return false;
   const FarPtr e = currentEvent;
   const std::uint8_t kind = getKind(e);
   if (isNoteOff(e)) return false;  // note-offs move with their note-ons
