@@ -688,13 +688,13 @@ TEST_F(EventList, TheTrackEditorCommandsOpenTheListOnTheTempoOrSignatureTrack) {
   EXPECT_EQ(editorMode, EDITOR_MODE_LIST);
   EXPECT_EQ(signEditorOn, 1);
   EXPECT_EQ(tempoEditorOn, 0);
-  EXPECT_EQ(editTrackFirst, s.signatureTrack.firstEvent);
+  EXPECT_EQ(editTrackFirst, static_cast<FarPtr>(s.signatureTrack.firstEvent));
   // The other one closes it first.
   ASSERT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
   EXPECT_EQ(editorShown, 1);
   EXPECT_EQ(tempoEditorOn, 1);
   EXPECT_EQ(signEditorOn, 0);
-  EXPECT_EQ(editTrackFirst, s.tempoTrack.firstEvent);
+  EXPECT_EQ(editTrackFirst, static_cast<FarPtr>(s.tempoTrack.firstEvent));
   closeUpperView();
   EXPECT_EQ(tempoEditorOn, 0) << "closing clears both flags";
   // Refused while recording: no flag stays behind.
