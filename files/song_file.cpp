@@ -1,5 +1,6 @@
 #include "files/song_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -551,6 +552,18 @@ void copyName(char* to, std::size_t size, const char* from) {
 }
 
 }  // namespace
+
+void setFilePath(std::string_view path) {
+  const std::size_t n = std::min(path.size(), sizeof filePath - 1);
+  std::memcpy(filePath, path.data(), n);
+  filePath[n] = '\0';
+}
+
+void setSongFileName(std::string_view name) {
+  const std::size_t n = std::min(name.size(), sizeof songFileName - 1);
+  std::memcpy(songFileName, name.data(), n);
+  songFileName[n] = '\0';
+}
 
 std::int32_t songChunkTotal() {
   std::int32_t total = 0;

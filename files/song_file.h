@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 constexpr std::uint32_t SONG_FILE_TAG = 0x200AB232;
 constexpr std::uint32_t SECTION_LEGACY = 0x300CDE97;   // 996 zero bytes
@@ -32,6 +33,9 @@ extern char fileTitle[FILE_TITLE_CHARS];      // its file-name part, from the di
 extern char songFileName[SONG_FILE_NAME_CHARS];  // "UNTITLED.SNG" for a new song
 extern char songLoadDir[REMEMBERED_DIR_CHARS];   // empty: the current directory
 extern char songSaveDir[REMEMBERED_DIR_CHARS];
+// Set filePath or songFileName whole.
+void setFilePath(std::string_view path);
+void setSongFileName(std::string_view name);
 
 // Messages of loading and saving.
 inline constexpr const char* MSG_NO_SONG_FILE = "No VELMORA file!";

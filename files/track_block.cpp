@@ -130,6 +130,23 @@ int readTrackBlock(int pattern, int track) {
   return 1;
 }
 
+bool checkTrackBlock(std::int32_t& storedChunks) {
+  std::uint8_t head[TRACK_BLOCK_HEAD_BYTES];
+  if (!readBytes(head, sizeof head)) return false;
+  storedChunks = static_cast<std::int16_t>(get16(head + 10));
+  const std::uint32_t n = get32(head + 34);
+  // N is checked against the file before it drives a loop.
+  if (static_cast<std::int64_t>(n) * SLOT_SIZE > fileBytesLeft() || storedChunks < 1 ||
+      static_cast<std::uint32_t>(storedChunks) != chunksForSlots(n))
+    return false;
+  StoredSlotOrder order;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint8_t slot[SLOT_SIZE];
+    if (!readBytes(slot, SLOT_SIZE) || !order.accept(slot)) return false;
+  }
+  return true;
+}
+
 void writeChainSlots(FarPtr first) {
   std::uint8_t count[4];
   std::uint32_t n = countEvents(first);

@@ -48,6 +48,10 @@ void writeTrackBlock(int pattern, int track);
 // block is damaged (the file ends inside it, its chunk count does not fit its N, its slots break
 // StoredSlotOrder) or its chain would need the last free chunk.
 int readTrackBlock(int pattern, int track);
+// Reads a block through the file buffer without touching the song, to find a damaged one before
+// anything changes: true when readTrackBlock would find it whole (the file holds all of it, its
+// chunk count fits its N, its slots keep StoredSlotOrder). `storedChunks` receives its chunk count.
+bool checkTrackBlock(std::int32_t& storedChunks);
 
 // The event part of a tempo or signature track: N (4) and N slots. writeChainSlots writes
 // countEvents(first) slots from first.

@@ -44,11 +44,6 @@ namespace {
 constexpr const char* UNTITLED = "UNTITLED.SNG";
 constexpr const char* DEFAULT_SONG = "DEFAULT.SNG";
 
-void setSongFileName(const char* name) {
-  std::strncpy(songFileName, name, SONG_FILE_NAME_CHARS - 1);
-  songFileName[SONG_FILE_NAME_CHARS - 1] = 0;
-}
-
 // The file name and extension of a path.
 const char* fileNamePart(const char* path) {
   const char* slash = std::strrchr(path, '/');

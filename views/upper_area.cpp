@@ -1,5 +1,6 @@
 #include "views/upper_area.h"
 
+#include "platform/windowing/recent_files.h"
 #include "views/main_field_table.h"
 #include "views/push_buttons.h"
 #include "views/window_host.h"
@@ -19,6 +20,8 @@ void show(PanelField* list, std::uint8_t main, std::uint8_t edit, std::uint8_t m
   mainViewActive = main;
   editorActive = edit;
   mixerActive = mix;
+  // The recent files load songs, which the editor and the mixer hold open.
+  enableRecentFiles(main != 0);
   if (upperArea == nullptr) return;
   upperArea->firstChild = list;
   if (WindowHost* host = windowHost()) host->invalidate(&upperArea->rect, true);

@@ -46,6 +46,7 @@
 #include "platform/windowing/window_title.h"
 #include "engine/devices.h"
 #include "shell/about_box.h"
+#include "shell/commands.h"
 #include "shell/device_entries.h"
 #include "shell/program_state.h"
 #include "shell/single_instance.h"
@@ -94,7 +95,8 @@ TEST_F(ShellGui, StartsWithoutADefaultSongAsUntitledAndEndsOnNo) {
     EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
     EXPECT_STREQ(songFileName, "UNTITLED.SNG");
     EXPECT_EQ(zoomProgram, 2) << "a 1024-pixel screen chooses zoom program 2";
-    EXPECT_FALSE(window->menuItemEnabled(1101)) << "a command without its handler is grayed";
+    for (int command : {1101, 1201, 2101, 3206})
+      EXPECT_EQ(window->menuItemEnabled(command), commandBuilt(command)) << "a command without its handler is grayed";
     EXPECT_TRUE(window->menuItemEnabled(1120));
     EXPECT_TRUE(window->menuItemChecked(3311)) << "double clicks are allowed by default";
     EXPECT_TRUE(window->menuItemChecked(3312));
@@ -245,9 +247,10 @@ TEST_F(ShellGui, ASongOnTheCommandLineThatIsNoSongStartsUntitled) {
   passAboutBox();
   step([&] {
     EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
-    // Ctrl+O's command has no handler yet: its key does nothing. Ctrl+Q quits through the close
-    // question.
+    // Ctrl+O opens the song dialog (cancelled here); Ctrl+Q quits through the close question.
+    windowing.expectOpenDialog(std::nullopt);
     pressKey(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(windowing.allConsumed());
     EXPECT_FALSE(window->isDestroyed());
     windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
     pressKey(Qt::Key_Q, Qt::ControlModifier);

@@ -1,0 +1,175 @@
+#include "shell/file_commands.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "files/midi_export.h"
+#include "files/midi_import.h"
+#include "files/pattern_file.h"
+#include "files/song_file.h"
+#include "model/engine_requests.h"
+#include "model/engine_state.h"
+#include "platform/windowing/file_access.h"
+#include "platform/windowing/message_box.h"
+#include "platform/windowing/recent_files.h"
+#include "platform/windowing/window_title.h"
+#include "shell/shell_window.h"
+#include "views/push_buttons.h"
+#include "views/transport_panel.h"
+
+namespace {
+
+constexpr int CMD_LOAD_SONG = 1101;
+constexpr int CMD_SAVE_SONG = 1102;
+constexpr int CMD_LOAD_MIDI = 1105;
+constexpr int CMD_SAVE_MIDI = 1106;
+constexpr int CMD_LOAD_PATTERN = 1107;
+constexpr int CMD_SAVE_PATTERN = 1108;
+constexpr int CMD_LOAD_TRACK = 1109;
+constexpr int CMD_SAVE_TRACK = 1110;
+
+inline constexpr const char* MSG_WHILE_RECORDING = "Can't do this while recording!";
+inline constexpr const char* MSG_LOADING_ERASES = "Loading will erase old song!";
+inline constexpr const char* MSG_FILE_NOT_FOUND = "File not found!";
+
+bool isRecentCommand(int command) {
+  return command >= RECENT_FILE_FIRST_COMMAND && command < RECENT_FILE_FIRST_COMMAND + RECENT_FILES_MAX;
+}
+
+// The guard of every file command: refused while recording; the notes sounding through MIDI thru
+// are released before a file dialog takes the keyboard away.
+bool refusedWhileRecording() {
+  if (sharedLoad(&engineState().recording) != 0) {
+    messageBox(MSG_WHILE_RECORDING, BoxIcon::Stop, BoxButtons::Ok);
+    return true;
+  }
+  requestThruNotesOff();
+  return false;
+}
+
+void stopIfRunning() {
+  if (sharedLoad(&engineState().stopped) == 0) stopButton();
+}
+
+// The song, the buttons that show its switches and the lists all changed.
+void repaint(WindowHost& host) {
+  updatePushButtonStates();
+  host.invalidateAll();
+}
+
+int currentPattern() { return engineState().currentPattern; }
+int currentTrack() { return engineState().currentTrack; }
+
+// A path whose extension (its last three characters, in any case) is not SNG is a MIDI file.
+bool isMidiPath(const std::string& path) {
+  if (path.size() <= 2) return false;
+  const std::string ending = path.substr(path.size() - 3);
+  for (std::size_t i = 0; i < 3; ++i)
+    if (std::toupper(static_cast<unsigned char>(ending[i])) != "SNG"[i]) return true;
+  return false;
+}
+
+// The MIDI questions of a file loaded without the open dialog; the import follows.
+int importAskedMidiFile() {
+  int keepOld = 0;
+  int loadTempoSig = 1;
+  if (messageBox("Erase old song before loading MIDI file?", BoxIcon::Question, BoxButtons::YesNo) ==
+      BoxAnswer::Yes) {
+    clearSong();
+  } else if (messageBox("Do you want to load new tempo and signature data?", BoxIcon::Question,
+                        BoxButtons::YesNo) == BoxAnswer::No) {
+    loadTempoSig = 0;
+  } else if (messageBox("Do you want to keep old tempo and signature info?", BoxIcon::Question,
+                        BoxButtons::YesNo) == BoxAnswer::Yes) {
+    keepOld = 1;
+  }
+  return importMidiFile(1, keepOld, loadTempoSig);
+}
+
+// The song or MIDI file of recent-file entry `index`.
+void loadRecentFile(WindowHost& host, int index) {
+  const std::string path = recentFiles().path(index);
+  setFilePath(path);
+  stopIfRunning();
+  // A file that is no longer there is the one failure the loaders leave unsaid.
+  const int probe = fileOpen(path.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
+  if (probe == FILE_ERROR) {
+    messageBox(MSG_FILE_NOT_FOUND, BoxIcon::Stop, BoxButtons::Ok);
+    return;
+  }
+  fileClose(probe);
+  int loaded = 0;
+  if (isMidiPath(path)) {
+    loaded = importAskedMidiFile();
+  } else {
+    if (messageBox(MSG_LOADING_ERASES, BoxIcon::Question, BoxButtons::OkCancel) != BoxAnswer::Ok) return;
+    loaded = loadSong(1);
+  }
+  moveSongPositionToStart();
+  if (loaded == 1) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    setWindowTitle(name);
+    std::string offered = name;
+    if (offered.size() > 2) offered.replace(offered.size() - 3, 3, "SNG");
+    setSongFileName(offered);
+    // The file's directory becomes the current one, where the pattern and track dialogs open.
+    if (slash != std::string::npos && chdir(slash == 0 ? "/" : path.substr(0, slash).c_str()) != 0) {
+      // The directory is gone since the file was read: the program stays where it was.
+    }
+  }
+  repaint(host);
+}
+
+}  // namespace
+
+bool isFileCommand(int command) {
+  return (command >= CMD_LOAD_SONG && command <= CMD_SAVE_SONG) ||
+         (command >= CMD_LOAD_MIDI && command <= CMD_SAVE_TRACK) || isRecentCommand(command);
+}
+
+bool fileCommand(WindowHost& host, int command) {
+  if (!isFileCommand(command)) return false;
+  if (isRecentCommand(command) && recentFiles().indexOfCommand(command) < 0) return true;
+  if (refusedWhileRecording()) return true;
+  switch (command) {
+    case CMD_LOAD_SONG:
+      stopButton();
+      loadSong(0);
+      // Also after a failure: a song too big for the pool has been cleared.
+      moveSongPositionToStart();
+      repaint(host);
+      break;
+    case CMD_SAVE_SONG:
+      saveSong();
+      break;
+    case CMD_LOAD_MIDI:
+      stopIfRunning();
+      importMidiFile(0, 0, 1);
+      moveSongPositionToStart();
+      repaint(host);
+      break;
+    case CMD_SAVE_MIDI:
+      exportMidiFile(currentPattern());
+      break;
+    case CMD_LOAD_PATTERN:
+      if (loadPattern(currentPattern()) == 1) repaint(host);
+      break;
+    case CMD_SAVE_PATTERN:
+      savePattern(currentPattern());
+      break;
+    case CMD_LOAD_TRACK:
+      if (loadTrack(currentPattern(), currentTrack()) == 1) repaint(host);
+      break;
+    case CMD_SAVE_TRACK:
+      saveTrack(currentPattern(), currentTrack());
+      break;
+    default:
+      loadRecentFile(host, recentFiles().indexOfCommand(command));
+      break;
+  }
+  return true;
+}
