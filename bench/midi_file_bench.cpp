@@ -182,7 +182,7 @@ int main() {
 
   // Import.
   const double ours = bestSeconds(releaseAllTracks, [&] {
-    std::snprintf(filePath, sizeof filePath, "%s", midi.c_str());
+    filePath = midi;
     if (!importMidiFile(1, 0, 1)) std::exit(1);
   });
   std::printf("Import of %zu bytes, %d tracks, %d events: %.2f ms\n", bytes.size(), TRACKS, countEvents(),

@@ -306,7 +306,7 @@ double driftMsPerSecond(const std::vector<jack_nframes_t>& frames, int rate) {
 }
 
 bool loadFile(KeptMessages&, const std::string& path) {
-  std::snprintf(filePath, sizeof filePath, "%s", path.c_str());
+  filePath = path;
   return loadSong(1) == 1;
 }
 
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
   {
     std::ofstream(midi, std::ios::binary) << denseSong();
   }
-  std::snprintf(filePath, sizeof filePath, "%s", midi.c_str());
+  filePath = midi;
   if (!importMidiFile(1, 0, 1) || !saveFile(boxes, base)) {
     std::fputs("soak: the dense song was not made\n", stderr);
     return 1;
@@ -412,7 +412,7 @@ int main(int argc, char** argv) {
     if (!saveFile(boxes, work)) ++failed["saving the take"];
     checkPool(failed, "after saving");
     s.currentPattern = 2;
-    std::snprintf(filePath, sizeof filePath, "%s", midi.c_str());
+    filePath = midi;
     if (!importMidiFile(1, 0, 1)) ++failed["importing"];
     checkPool(failed, "after importing");
     if (!saveFile(boxes, work) || !loadFile(boxes, work)) ++failed["saving and loading again"];

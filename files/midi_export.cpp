@@ -18,7 +18,7 @@
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
 
-char midiSaveDir[REMEMBERED_DIR_CHARS] = "";
+std::string midiSaveDir;
 
 namespace {
 
@@ -205,9 +205,8 @@ void writeChunk(FarPtr tempoFirst, int fixedTempo, FarPtr signFirst, const Track
 
 // The proposed name: songFileName with its last three characters replaced by "MID".
 void proposeName() {
-  std::snprintf(filePath, sizeof filePath, "%s", songFileName);
-  const std::size_t length = std::strlen(filePath);
-  if (length > 2) std::memcpy(filePath + length - 3, "MID", 3);
+  filePath = songFileName;
+  if (filePath.size() > 2) filePath.replace(filePath.size() - 3, 3, "MID");
 }
 
 }  // namespace
@@ -245,7 +244,7 @@ int exportMidiFile(int pattern) {
   rememberDir(midiSaveDir, filePath);
   setWindowTitle(fileTitle);
   addRecentFile(filePath);
-  const int handle = fileCreate(filePath);
+  const int handle = fileCreate(filePath.c_str());
   if (handle == FILE_ERROR) return 0;
   setWaitCursor();
   startWriting(handle);

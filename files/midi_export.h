@@ -15,7 +15,7 @@
 
 #include "files/song_file.h"
 
-extern char midiSaveDir[REMEMBERED_DIR_CHARS];  // empty: the current directory
+extern std::string midiSaveDir;  // empty: the current directory
 
 // "S&ave MIDI File...": chooses the file in the save dialog (songFileName proposed with the
 // extension "MID") and writes `pattern` (0..17). Returns 1 when the file was written; 0 when the

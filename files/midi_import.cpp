@@ -21,7 +21,7 @@
 #include "platform/windowing/recent_files.h"
 #include "platform/windowing/window_title.h"
 
-char midiLoadDir[REMEMBERED_DIR_CHARS] = "";
+std::string midiLoadDir;
 
 namespace {
 
@@ -493,7 +493,7 @@ void fail(int handle, const char* message, BoxIcon icon) {
 int readMidiFile(bool keepOld, bool loadTempoSig) {
   EngineState& state = engineState();
   const Tick tickOffset = keepOld ? entryStart(state.songPosition) - SONG_START : 0;
-  const int handle = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
+  const int handle = fileOpen(filePath.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
   if (handle == FILE_ERROR) return 0;
   startReading(handle);
   chunkBound = {};
@@ -609,16 +609,10 @@ int readMidiFile(bool keepOld, bool loadTempoSig) {
 }
 
 // songFileName from a file title: its last three characters replaced by "SNG" when it is longer
-// than 2 characters, cut so that it fits.
-void songNameFromTitle(const char* title) {
-  const std::size_t length = std::strlen(title);
-  if (length <= 2) {
-    std::snprintf(songFileName, sizeof songFileName, "%s", title);
-    return;
-  }
-  const std::size_t keep = std::min(length - 3, sizeof songFileName - 4);
-  std::memcpy(songFileName, title, keep);
-  std::memcpy(songFileName + keep, "SNG", 4);
+// than 2 characters.
+void songNameFromTitle(const std::string& title) {
+  songFileName = title;
+  if (title.size() > 2) songFileName.replace(title.size() - 3, 3, "SNG");
 }
 
 }  // namespace
@@ -631,7 +625,7 @@ int importMidiFile(int named, int keepOld, int loadTempoSig) {
   omissions = {};
   if (named == 0) {
     setFileDialogExtension(1, "MID");
-    filePath[0] = '\0';
+    filePath.clear();
     if (!chooseOpenFile(midiLoadDir, filePath, fileTitle)) return 0;
     rememberDir(midiLoadDir, filePath);
     addRecentFile(filePath);

@@ -26,7 +26,7 @@
 
 #include "files/song_file.h"
 
-extern char midiLoadDir[REMEMBERED_DIR_CHARS];  // empty: the current directory
+extern std::string midiLoadDir;  // empty: the current directory
 
 #include <cstdint>
 #include <vector>

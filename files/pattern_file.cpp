@@ -1,6 +1,5 @@
 #include "files/pattern_file.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,11 +37,10 @@ void warn(const char* text) { messageBox(text, BoxIcon::Exclamation, BoxButtons:
 // and when it cannot be created (said).
 int chooseAndCreate(int type, const char* extension, std::string_view name) {
   setFileDialogExtension(type, extension);
-  const std::string proposed = proposedFileName(name);
-  std::snprintf(filePath, sizeof filePath, "%s", proposed.c_str());
+  filePath = proposedFileName(name);
   // No remembered directory: these dialogs open where the program stands.
   if (!chooseSaveFile("", filePath, fileTitle)) return FILE_ERROR;
-  const int handle = fileCreate(filePath);
+  const int handle = fileCreate(filePath.c_str());
   if (handle == FILE_ERROR) messageBox(MSG_CANNOT_CREATE, BoxIcon::Stop, BoxButtons::Ok);
   return handle;
 }
@@ -58,9 +56,9 @@ int finishWriting() {
 // on cancel, when it cannot be opened (silently) and for a foreign file (said).
 int chooseAndOpen(int type, const char* extension, std::uint32_t tag) {
   setFileDialogExtension(type, extension);
-  filePath[0] = '\0';
+  filePath.clear();
   if (!chooseOpenFile("", filePath, fileTitle)) return FILE_ERROR;
-  const int handle = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
+  const int handle = fileOpen(filePath.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
   if (handle == FILE_ERROR) return FILE_ERROR;
   startReading(handle);
   std::uint8_t b[4];

@@ -20,16 +20,18 @@ std::uint8_t read8() {
   return b;
 }
 
-// Byte by byte up to and including the zero; what does not fit the buffer is skipped, so the
-// buffer always ends in a zero and the reader stays on the layout.
-void readString(char* into, int capacity) {
-  int n = 0;
+// Byte by byte up to and including the zero, and never past the end of the file. A path longer
+// than the system allows names no file: it is read as none, and the reader stays on the layout.
+void readString(std::string& into) {
+  into.clear();
+  bool tooLong = false;
   for (;;) {
     std::uint8_t c = 0;
     if (readBytes(&c, 1) == 0 || c == 0) break;
-    if (n < capacity - 1) into[n++] = static_cast<char>(c);
+    if (into.size() + 1 < SETTINGS_PATH_MAX) into += static_cast<char>(c);
+    else tooLong = true;
   }
-  into[n] = 0;
+  if (tooLong) into.clear();
 }
 
 void write16(std::int16_t v) {
@@ -39,9 +41,11 @@ void write16(std::int16_t v) {
 
 void write8(std::uint8_t v) { writeBytes(&v, 1); }
 
-void writeString(const char* s, int capacity) {
-  const std::size_t n = strnlen(s, static_cast<std::size_t>(capacity - 1));
-  writeBytes(s, static_cast<std::uint32_t>(n));
+// The path and its zero. One longer than the reader takes is written as none: cut, it would name
+// another file.
+void writeString(const std::string& s) {
+  const std::size_t n = std::strlen(s.c_str());
+  if (n < SETTINGS_PATH_MAX) writeBytes(s.data(), static_cast<std::uint32_t>(n));
   write8(0);
 }
 
@@ -53,23 +57,14 @@ void write32(std::uint32_t v) {
 
 }  // namespace
 
-bool composeSettingsPath(const char* directory, char* path, int capacity) {
-  const std::size_t dirLength = std::strlen(directory);
-  const bool slash = dirLength > 0 && directory[dirLength - 1] == '/';
-  const std::size_t needed = dirLength + (slash ? 0 : 1) + std::strlen(SETTINGS_FILE_NAME) + 1;
-  if (capacity <= 0 || needed > static_cast<std::size_t>(capacity)) {
-    if (capacity > 0) path[0] = 0;
-    return false;
-  }
-  std::memcpy(path, directory, dirLength);
-  std::size_t at = dirLength;
-  if (!slash) path[at++] = '/';
-  std::strcpy(path + at, SETTINGS_FILE_NAME);
-  return true;
+std::string composeSettingsPath(std::string_view directory) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + SETTINGS_FILE_NAME;
 }
 
-bool readSettingsFile(const char* path, SettingsImage& image) {
-  const int handle = fileOpen(path, FILE_READ | FILE_SHARE_DENY_WRITE);
+bool readSettingsFile(const std::string& path, SettingsImage& image) {
+  const int handle = fileOpen(path.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
   if (handle == FILE_ERROR) return false;
   startReading(handle);
   std::uint8_t tag[4] = {};
@@ -101,7 +96,7 @@ bool readSettingsFile(const char* path, SettingsImage& image) {
   s.chaseEvents = read8();
   s.resetOnStop = read8();
   s.ccVolume = read8();
-  for (char* entry : s.recentFiles) readString(entry, RECENT_ENTRY_CHARS);
+  for (std::string& entry : s.recentFiles) readString(entry);
   s.zoomProgram = read16();
   s.showRealTimeClock = read8();
   s.allowDoubleClicks = read8();
@@ -111,10 +106,10 @@ bool readSettingsFile(const char* path, SettingsImage& image) {
     name[SETTINGS_DEVICE_NAME_CHARS - 1] = 0;
   }
   skipBytes(SETTINGS_ZERO_BYTES - 3 * SETTINGS_DEVICE_NAME_CHARS);
-  readString(s.songLoadDir, SETTINGS_DIR_CHARS);
-  readString(s.midiLoadDir, SETTINGS_DIR_CHARS);
-  readString(s.songSaveDir, SETTINGS_DIR_CHARS);
-  readString(s.midiSaveDir, SETTINGS_DIR_CHARS);
+  readString(s.songLoadDir);
+  readString(s.midiLoadDir);
+  readString(s.songSaveDir);
+  readString(s.midiSaveDir);
   const bool complete = !fileReadShort();
   fileClose(handle);
   // A file cut off before its last directory would leave zeros for whatever it lacked (a timer
@@ -124,8 +119,8 @@ bool readSettingsFile(const char* path, SettingsImage& image) {
   return true;
 }
 
-bool writeSettingsFile(const char* path, const SettingsImage& s) {
-  const int handle = fileCreate(path);
+bool writeSettingsFile(const std::string& path, const SettingsImage& s) {
+  const int handle = fileCreate(path.c_str());
   if (handle == FILE_ERROR) return false;
   startWriting(handle);
   write32(SETTINGS_FILE_TAG);
@@ -150,7 +145,7 @@ bool writeSettingsFile(const char* path, const SettingsImage& s) {
   write8(s.chaseEvents);
   write8(s.resetOnStop);
   write8(s.ccVolume);
-  for (const char* entry : s.recentFiles) writeString(entry, RECENT_ENTRY_CHARS);
+  for (const std::string& entry : s.recentFiles) writeString(entry);
   write16(s.zoomProgram);
   write8(s.showRealTimeClock);
   write8(s.allowDoubleClicks);
@@ -162,10 +157,10 @@ bool writeSettingsFile(const char* path, const SettingsImage& s) {
   }
   const std::uint8_t zeros[SETTINGS_ZERO_BYTES - 3 * SETTINGS_DEVICE_NAME_CHARS] = {};
   writeBytes(zeros, sizeof zeros);
-  writeString(s.songLoadDir, SETTINGS_DIR_CHARS);
-  writeString(s.midiLoadDir, SETTINGS_DIR_CHARS);
-  writeString(s.songSaveDir, SETTINGS_DIR_CHARS);
-  writeString(s.midiSaveDir, SETTINGS_DIR_CHARS);
+  writeString(s.songLoadDir);
+  writeString(s.midiLoadDir);
+  writeString(s.songSaveDir);
+  writeString(s.midiSaveDir);
   write32(SETTINGS_FILE_TAG);
   return flushFile() == 1;
 }

@@ -22,12 +22,17 @@
 // program. A missing, foreign or cut-off file leaves the image as it was, without a message.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 constexpr std::uint32_t SETTINGS_FILE_TAG = 0x00C26A9E;
 constexpr const char* SETTINGS_FILE_NAME = "VELMORA.SET";
-constexpr int RECENT_ENTRY_CHARS = 90;   // eight entries in a 720-byte area
-constexpr int SETTINGS_DIR_CHARS = 160;  // each remembered directory
+// The longest path the reader takes, its zero included (the system's PATH_MAX): a longer one
+// names no file. The paths themselves are zero-terminated in the file, so any length fits it.
+constexpr std::size_t SETTINGS_PATH_MAX = 4096;
 constexpr int SETTINGS_ZERO_BYTES = 195;       // the spare area, which keeps the device names
 constexpr int SETTINGS_DEVICE_NAME_CHARS = 32;  // as long as a name in the engine's device lists
 enum SettingsDevice { SETTINGS_DEVICE_A, SETTINGS_DEVICE_B, SETTINGS_DEVICE_IN };
@@ -52,7 +57,7 @@ struct SettingsImage {
   std::uint8_t chaseEvents = 0;
   std::uint8_t resetOnStop = 0;
   std::uint8_t ccVolume = 7;
-  char recentFiles[8][RECENT_ENTRY_CHARS] = {};  // most recent first; "" = none
+  std::array<std::string, 8> recentFiles;  // most recent first; "" = none
   std::int16_t zoomProgram = -1;
   // The names of the chosen devices ("" = not known): list indexes change from one start to the
   // next on Linux, so start-up finds each device again by its name.
@@ -60,24 +65,24 @@ struct SettingsImage {
   std::uint8_t showRealTimeClock = 0;
   std::uint8_t allowDoubleClicks = 1;
   std::uint8_t rememberPaths = 1;
-  char songLoadDir[SETTINGS_DIR_CHARS] = {};
-  char midiLoadDir[SETTINGS_DIR_CHARS] = {};
-  char songSaveDir[SETTINGS_DIR_CHARS] = {};
-  char midiSaveDir[SETTINGS_DIR_CHARS] = {};
+  std::string songLoadDir;
+  std::string midiLoadDir;
+  std::string songSaveDir;
+  std::string midiSaveDir;
 };
 
-// `directory` followed by a backslash when it does not end in one, then "VELMORA.SET"; cut to
-// `capacity` bytes with its zero (false, and an empty path, when it does not fit).
-bool composeSettingsPath(const char* directory, char* path, int capacity);
+// `directory` followed by a '/' when it does not end in one, then "VELMORA.SET".
+std::string composeSettingsPath(std::string_view directory);
 
 // Reads the file at `path` into `image`. Returns true when the file was ours and complete; on
 // false (no file, another tag, the file ending before the last directory) `image` is unchanged.
-// A path or directory longer than its entry is cut to fit; the rest of it is skipped.
-bool readSettingsFile(const char* path, SettingsImage& image);
+// Each path is read up to its zero, whatever its length; one longer than SETTINGS_PATH_MAX is
+// read as none.
+bool readSettingsFile(const std::string& path, SettingsImage& image);
 
 // Creates the file and writes `image` in the layout's order. Returns false when the file cannot be
 // created or a write failed (nothing is reported: the caller has nothing to mend).
-bool writeSettingsFile(const char* path, const SettingsImage& image);
+bool writeSettingsFile(const std::string& path, const SettingsImage& image);
 
 // Where the remembered window goes at window creation: the left edge limited to screen width -
 // minimum width, the top to screen height - minimum height, an edge below -3 at -4, and the size

@@ -24,11 +24,11 @@
 #include "processing/internal_recording.h"
 #include "processing/track_undo.h"
 
-char filePath[FILE_PATH_CHARS];
-char fileTitle[FILE_TITLE_CHARS];
-char songFileName[SONG_FILE_NAME_CHARS] = "UNTITLED.SNG";
-char songLoadDir[REMEMBERED_DIR_CHARS];
-char songSaveDir[REMEMBERED_DIR_CHARS];
+std::string filePath;
+std::string fileTitle;
+std::string songFileName = "UNTITLED.SNG";
+std::string songLoadDir;
+std::string songSaveDir;
 
 namespace {
 
@@ -545,25 +545,10 @@ bool readVariablePart() {
   return true;
 }
 
-void copyName(char* to, std::size_t size, const char* from) {
-  std::size_t n = strnlen(from, size - 1);
-  std::memcpy(to, from, n);
-  to[n] = '\0';
-}
-
 }  // namespace
 
-void setFilePath(std::string_view path) {
-  const std::size_t n = std::min(path.size(), sizeof filePath - 1);
-  std::memcpy(filePath, path.data(), n);
-  filePath[n] = '\0';
-}
-
-void setSongFileName(std::string_view name) {
-  const std::size_t n = std::min(name.size(), sizeof songFileName - 1);
-  std::memcpy(songFileName, name.data(), n);
-  songFileName[n] = '\0';
-}
+void setFilePath(std::string_view path) { filePath = path; }
+void setSongFileName(std::string_view name) { songFileName = name; }
 
 std::int32_t songChunkTotal() {
   std::int32_t total = 0;
@@ -624,14 +609,14 @@ void clearSong() {
 int loadSong(int named) {
   if (!named) {
     setFileDialogExtension(0, "SNG");
-    filePath[0] = '\0';
+    filePath.clear();
     if (!chooseOpenFile(songLoadDir, filePath, fileTitle)) return 0;
     rememberDir(songLoadDir, filePath);
     setWindowTitle(fileTitle);
-    copyName(songFileName, sizeof songFileName, fileTitle);
+    songFileName = fileTitle;
     addRecentFile(filePath);
   }
-  int handle = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
+  int handle = fileOpen(filePath.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
   if (handle == FILE_ERROR) return 0;
 
   startReading(handle);
@@ -695,11 +680,11 @@ int loadSong(int named) {
 
 int saveSong() {
   setFileDialogExtension(0, "SNG");
-  copyName(filePath, sizeof filePath, songFileName);
+  filePath = songFileName;
   if (!chooseSaveFile(songSaveDir, filePath, fileTitle)) return 0;
   rememberDir(songSaveDir, filePath);
-  copyName(songFileName, sizeof songFileName, fileTitle);
-  int handle = fileCreate(filePath);
+  songFileName = fileTitle;
+  int handle = fileCreate(filePath.c_str());
   if (handle == FILE_ERROR) {
     messageBox(MSG_CANNOT_CREATE, BoxIcon::Stop, BoxButtons::Ok);
     return 0;

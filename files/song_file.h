@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr std::uint32_t SONG_FILE_TAG = 0x200AB232;
@@ -23,16 +24,13 @@ constexpr std::uint32_t SECTION_MIXER = 0x400CD264;
 constexpr std::uint32_t SECTION_GRID = 0x500CD266;     // also the closing tag
 constexpr std::uint32_t SONG_HEADER_BYTES = 577;
 
-// Name buffers shared by every file command.
-constexpr int FILE_PATH_CHARS = 80;
-constexpr int FILE_TITLE_CHARS = 14;
-constexpr int SONG_FILE_NAME_CHARS = 13;  // an 8.3 name and its terminating zero
-constexpr int REMEMBERED_DIR_CHARS = 160;
-extern char filePath[FILE_PATH_CHARS];        // the file being opened or saved
-extern char fileTitle[FILE_TITLE_CHARS];      // its file-name part, from the dialog
-extern char songFileName[SONG_FILE_NAME_CHARS];  // "UNTITLED.SNG" for a new song
-extern char songLoadDir[REMEMBERED_DIR_CHARS];   // empty: the current directory
-extern char songSaveDir[REMEMBERED_DIR_CHARS];
+// Names shared by every file command. Each takes any length the system allows: a display of
+// fixed width (the title, a menu entry) shortens what it shows, never the name kept here.
+extern std::string filePath;      // the file being opened or saved
+extern std::string fileTitle;     // its file-name part, from the dialog
+extern std::string songFileName;  // the name the song is offered under; "UNTITLED.SNG" for a new song
+extern std::string songLoadDir;   // empty: the current directory
+extern std::string songSaveDir;
 // Set filePath or songFileName whole.
 void setFilePath(std::string_view path);
 void setSongFileName(std::string_view name);

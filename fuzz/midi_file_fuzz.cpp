@@ -17,7 +17,8 @@ namespace {
 bool importInto(const std::string& path) {
   clearSong();
   engineState().currentPattern = 0;
-  return setSongPath(path.c_str()) && importMidiFile(1, 0, 1);
+  setSongPath(path);
+  return importMidiFile(1, 0, 1) == 1;
 }
 
 bool exportPattern0(const std::string& path) {

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(standard);
 
   StartOptions options;
-  options.programFile = argv[0];
+  // The program's own file, wherever it was started from: the help lies beside it.
+  options.programFile = QCoreApplication::applicationFilePath().toStdString();
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] != '-') {
       options.commandLine = argv[i];

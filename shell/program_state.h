@@ -3,25 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The view flags mainViewActive, editorActive and mixerActive live with the view switch.
 #include "views/upper_area.h"
 
-constexpr int SETTINGS_PATH_CHARS = 260;
-constexpr int HELP_PATH_CHARS = 128;
-
-extern char settingsPath[SETTINGS_PATH_CHARS];  // the start directory's "VELMORA.SET"
-extern char helpPath[HELP_PATH_CHARS];          // "vlm_help.hlp" beside the program, or "?"
+extern std::string settingsPath;  // the start directory's "VELMORA.SET"
+extern std::string helpPath;      // the manual's index page, installed with the program
 
 extern std::uint8_t splashPending;    // the About box is still to be shown at start-up
 extern std::uint8_t aboutAutoClose;   // the About box closes itself after 5 seconds
 extern std::uint8_t timerMouseReady;  // the timer's mouse duty is not running
 
-// The start directory's "VELMORA.SET" (false when the path does not fit).
-bool composeStartSettingsPath(const char* currentDirectory);
-// The program file's directory followed by "vlm_help.hlp"; "?" in place of the file name when
-// the directory and 13 more characters do not fit in 128.
-void composeHelpPath(const char* programFile);
+// The start directory's "VELMORA.SET".
+void composeStartSettingsPath(const std::string& currentDirectory);
+// The index page of the help folder of the program file (findHelpFolder, help_viewer.h).
+void composeHelpPath(const std::string& programFile);
 
 // The state a fresh start begins with.
 void resetProgramState();

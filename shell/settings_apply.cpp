@@ -14,7 +14,7 @@
 #include "views/layout_units.h"
 
 WindowPlacement rememberedWindow{0, 0, 640, 480};
-char recentFileArea[8][RECENT_ENTRY_CHARS] = {};
+std::array<std::string, 8> recentFileArea;
 char rememberedDeviceNames[3][SETTINGS_DEVICE_NAME_CHARS] = {};
 
 namespace {
@@ -55,7 +55,7 @@ void copyPreferences(const From& from, To& to) {
 
 }  // namespace
 
-SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory) {
+SettingsImage startupSettings(int screenWidth, int screenHeight, const std::string& currentDirectory) {
   SettingsImage s;
   copyEngineValues(engineState(), s);
   copyPreferences(Preferences{}, s);
@@ -69,8 +69,7 @@ SettingsImage startupSettings(int screenWidth, int screenHeight, const char* cur
   s.windowWidth = static_cast<std::int16_t>(screenWidth);
   s.windowHeight = static_cast<std::int16_t>(screenHeight);
   s.zoomProgram = -1;
-  for (char* dir : {s.songLoadDir, s.midiLoadDir, s.songSaveDir, s.midiSaveDir})
-    copyText(dir, currentDirectory, SETTINGS_DIR_CHARS);
+  for (std::string* dir : {&s.songLoadDir, &s.midiLoadDir, &s.songSaveDir, &s.midiSaveDir}) *dir = currentDirectory;
   return s;
 }
 
@@ -85,11 +84,11 @@ void applySettings(const SettingsImage& s) {
   // A program outside the table (a damaged file) would index past it: choose again by screen.
   zoomProgram = s.zoomProgram >= 0 && s.zoomProgram < ZOOM_PROGRAMS ? s.zoomProgram : std::int16_t{-1};
 
-  std::memcpy(recentFileArea, s.recentFiles, sizeof recentFileArea);
-  copyText(songLoadDir, s.songLoadDir, sizeof songLoadDir);
-  copyText(midiLoadDir, s.midiLoadDir, sizeof midiLoadDir);
-  copyText(songSaveDir, s.songSaveDir, sizeof songSaveDir);
-  copyText(midiSaveDir, s.midiSaveDir, sizeof midiSaveDir);
+  recentFileArea = s.recentFiles;
+  songLoadDir = s.songLoadDir;
+  midiLoadDir = s.midiLoadDir;
+  songSaveDir = s.songSaveDir;
+  midiSaveDir = s.midiSaveDir;
 }
 
 SettingsImage currentSettings(const WindowPlacement& window) {
@@ -103,13 +102,12 @@ SettingsImage currentSettings(const WindowPlacement& window) {
   s.windowWidth = static_cast<std::int16_t>(window.width);
   s.windowHeight = static_cast<std::int16_t>(window.height);
   const RecentFileList& recent = recentFiles();
-  for (int i = 0; i < 8; ++i)
-    copyText(s.recentFiles[i], i < recent.count() ? recent.path(i).c_str() : "", RECENT_ENTRY_CHARS);
+  for (int i = 0; i < recent.count() && i < 8; ++i) s.recentFiles[i] = recent.path(i);
   s.zoomProgram = zoomProgram;
-  copyText(s.songLoadDir, songLoadDir, SETTINGS_DIR_CHARS);
-  copyText(s.midiLoadDir, midiLoadDir, SETTINGS_DIR_CHARS);
-  copyText(s.songSaveDir, songSaveDir, SETTINGS_DIR_CHARS);
-  copyText(s.midiSaveDir, midiSaveDir, SETTINGS_DIR_CHARS);
+  s.songLoadDir = songLoadDir;
+  s.midiLoadDir = midiLoadDir;
+  s.songSaveDir = songSaveDir;
+  s.midiSaveDir = midiSaveDir;
   const EngineState& e = engineState();
   const struct {
     FarPtr table;

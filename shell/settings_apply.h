@@ -13,14 +13,14 @@ extern WindowPlacement rememberedWindow;
 // not listed this time (so a synthesizer switched off today is found again tomorrow).
 extern char rememberedDeviceNames[3][SETTINGS_DEVICE_NAME_CHARS];
 // The recent files read from the settings file, until the window's File menu holds them.
-extern char recentFileArea[8][RECENT_ENTRY_CHARS];
+extern std::array<std::string, 8> recentFileArea;
 
 // Start-up defaults, before the file is read: the memory request, the timer interval, the fader
 // controller and the click as the engine record holds them, the preferences as their record
 // starts them (double clicks on), remembered paths as the file dialogs hold them (on at start),
 // the General MIDI flags (port A all but channel 10), no recent files, a window of the screen's
 // size, the four directories at `currentDirectory`, zoom program -1.
-SettingsImage startupSettings(int screenWidth, int screenHeight, const char* currentDirectory);
+SettingsImage startupSettings(int screenWidth, int screenHeight, const std::string& currentDirectory);
 
 // Puts every value of the image in its place: the engine record, the preferences, the file
 // dialogs' remembered paths, the zoom program, the directories, the remembered window and the

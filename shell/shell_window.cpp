@@ -15,6 +15,7 @@
 #include "model/song_structure.h"
 #include "platform/windowing/file_access.h"
 #include "platform/windowing/file_dialogs.h"
+#include "platform/windowing/help_viewer.h"
 #include "platform/windowing/message_box.h"
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/recent_files.h"
@@ -101,7 +102,7 @@ void ShellWindow::onCreate() {
 
   // The remembered recent files, the eighth first, so that the first ends on top.
   for (int i = 7; i >= 0; --i)
-    if (recentFileArea[i][0] != 0) addRecentFile(recentFileArea[i]);
+    if (!recentFileArea[i].empty()) addRecentFile(recentFileArea[i]);
   window_->recentFilesChanged();
 
   // Units and fonts for the zoom program, then the remembered place and size.
@@ -144,15 +145,14 @@ void ShellWindow::onCreate() {
 }
 
 void ShellWindow::chooseInitialSong() {
-  char display[FILE_PATH_CHARS];
-  if (filePath[0] != 0) {
-    std::strncpy(display, fileNamePart(filePath), sizeof display - 1);
-    display[sizeof display - 1] = 0;
+  std::string display;
+  if (!filePath.empty()) {
+    display = fileNamePart(filePath.c_str());
   } else {
-    std::strcpy(filePath, DEFAULT_SONG);
-    std::strcpy(display, DEFAULT_SONG);
+    filePath = DEFAULT_SONG;
+    display = DEFAULT_SONG;
   }
-  const int probe = fileOpen(filePath, FILE_READ | FILE_SHARE_DENY_WRITE);
+  const int probe = fileOpen(filePath.c_str(), FILE_READ | FILE_SHARE_DENY_WRITE);
   if (probe == FILE_ERROR) {
     setWindowTitle(UNTITLED);
     setSongFileName(UNTITLED);
@@ -160,15 +160,14 @@ void ShellWindow::chooseInitialSong() {
   }
   fileClose(probe);
   // A file that did not load leaves the empty song; it is not offered under the file's name.
-  if (endsWithType(filePath, "SNG") && loadSong(1) == 1) {
+  if (endsWithType(filePath.c_str(), "SNG") && loadSong(1) == 1) {
     setWindowTitle(display);
     setSongFileName(display);
     return;
   }
-  if (endsWithType(filePath, "MID") && importMidiFile(1, 0, 1) == 1) {
+  if (endsWithType(filePath.c_str(), "MID") && importMidiFile(1, 0, 1) == 1) {
     setWindowTitle(display);
-    const std::size_t n = std::strlen(display);
-    if (n > 2) std::memcpy(display + n - 3, "SNG", 3);
+    if (display.size() > 2) display.replace(display.size() - 3, 3, "SNG");
     setSongFileName(display);
     return;
   }
@@ -301,6 +300,7 @@ void ShellWindow::writeSettings() {
 
 void ShellWindow::onDestroy() {
   destroyed_ = true;
+  closeHelp();
   closeUpperView();
   destroyPushButtons();
   setViewLayout({nullptr, nullptr});

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -49,11 +50,12 @@ Size primaryScreenSize() {
   return {screen->size().width(), screen->size().height()};
 }
 
-// The current directory with its trailing separator.
+// The current directory with its trailing separator, whatever its length.
 std::string currentDirectory() {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer - 1) == nullptr) return "./";
-  std::string dir = buffer;
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) return "./";
+  std::string dir = cwd;
+  std::free(cwd);
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
@@ -65,9 +67,8 @@ int runVelmora(const StartOptions& options) {
   resetProgramState();
   resetMouseState();
 
-  // 1. The command line into filePath (cut to fit).
-  std::strncpy(filePath, options.commandLine.c_str(), FILE_PATH_CHARS - 1);
-  filePath[FILE_PATH_CHARS - 1] = 0;
+  // 1. The command line into filePath.
+  filePath = options.commandLine;
 
   // 2, 3. One program per user.
   if (!acquireInstanceLock()) {
@@ -85,11 +86,11 @@ int runVelmora(const StartOptions& options) {
   arenaBase = static_cast<std::uint8_t*>(GET_POINTER_TO_DLL_DATA());
   std::memset(&engineState(), 0, sizeof(EngineState));
   const std::string directory = currentDirectory();
-  composeStartSettingsPath(directory.c_str());
+  composeStartSettingsPath(directory);
   const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();
   bool fromFile = false;
   const int engine = startEngine([&] {
-    SettingsImage image = startupSettings(screen.width, screen.height, directory.c_str());
+    SettingsImage image = startupSettings(screen.width, screen.height, directory);
     fromFile = readSettingsFile(settingsPath, image);
     findRememberedDevices(image, fromFile, deviceEntryNames(DeviceDirection::Output),
                           deviceEntryNames(DeviceDirection::Input));
@@ -111,8 +112,8 @@ int runVelmora(const StartOptions& options) {
   window->create(PROGRAM_TITLE, "MAIN_MENU", "VELMORA");
 
   // 12. The recent files now live in the File menu; the help file lies beside the program.
-  std::memset(recentFileArea, 0, sizeof recentFileArea);
-  composeHelpPath(options.programFile.c_str());
+  recentFileArea = {};
+  composeHelpPath(options.programFile);
 
   // 13. Timer 1.
   if (!procedure.startMainTimer()) {

@@ -1,7 +1,6 @@
 #include "platform/windowing/file_dialogs.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "platform/windowing/message_box.h"
@@ -37,47 +36,21 @@ int dialogType = 0;
 std::string defaultExtension(INITIAL_EXTENSION);
 bool rememberPathsOn = true;
 
-std::string_view zeroTerminated(std::span<const char> buffer) {
-  return std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size()));
-}
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Copies `text` and its terminating zero into `buffer`, cut at a whole character when it is
-// longer than the buffer allows.
-void copyCut(std::span<char> buffer, std::string_view text) {
-  if (buffer.empty()) return;
-  std::size_t n = text.size();
-  if (n > buffer.size() - 1) {
-    n = buffer.size() - 1;
-    while (n > 0 && isContinuationByte(text[n])) --n;
-  }
-  std::memcpy(buffer.data(), text.data(), n);
-  buffer[n] = '\0';
-}
-
-bool choose(FileDialogMode mode, std::string_view directory, std::span<char> filePath,
-            std::span<char> fileTitle) {
+bool choose(FileDialogMode mode, std::string_view directory, std::string& filePath, std::string& fileTitle) {
   FileDialogRequest request;
   request.mode = mode;
   if (rememberPathsOn) request.initialDirectory = std::string(directory);
-  if (!filePath.empty()) request.proposedName = std::string(zeroTerminated(filePath));
+  request.proposedName = filePath;
   request.fileType = dialogType;
   request.filters = fileDialogFilters(dialogType);
   request.defaultExtension = defaultExtension;
 
   std::optional<std::string> chosen = windowingBackend().runFileDialog(request);
-  if (!chosen || chosen->empty()) return false;
-  // A cut path would name another file; refuse it whole.
-  if (chosen->size() >= filePath.size() || chosen->find('\0') != std::string::npos) {
-    messageBox("File path too long!", BoxIcon::Stop, BoxButtons::Ok);
-    return false;
-  }
-  std::memcpy(filePath.data(), chosen->data(), chosen->size());
-  filePath[chosen->size()] = '\0';
-  std::size_t slash = chosen->rfind('/');
-  copyCut(fileTitle, slash == std::string::npos ? std::string_view(*chosen)
-                                                : std::string_view(*chosen).substr(slash + 1));
+  // A zero inside a name would end it early for the system: no file of that name can be chosen.
+  if (!chosen || chosen->empty() || chosen->find('\0') != std::string::npos) return false;
+  filePath = std::move(*chosen);
+  const std::size_t slash = filePath.rfind('/');
+  fileTitle = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
   return true;
 }
 
@@ -110,20 +83,17 @@ std::string_view fileDialogDefaultExtension() { return defaultExtension; }
 void setRememberPaths(bool on) { rememberPathsOn = on; }
 bool rememberPaths() { return rememberPathsOn; }
 
-bool chooseOpenFile(std::string_view directory, std::span<char> filePath, std::span<char> fileTitle) {
+bool chooseOpenFile(std::string_view directory, std::string& filePath, std::string& fileTitle) {
   return choose(FileDialogMode::Open, directory, filePath, fileTitle);
 }
 
-bool chooseSaveFile(std::string_view directory, std::span<char> filePath, std::span<char> fileTitle) {
+bool chooseSaveFile(std::string_view directory, std::string& filePath, std::string& fileTitle) {
   return choose(FileDialogMode::Save, directory, filePath, fileTitle);
 }
 
-void rememberDir(std::span<char> directory, std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::size_t length = slash == std::string_view::npos ? 0 : slash + 1;
-  if (length >= directory.size()) return;
-  std::memmove(directory.data(), path.data(), length);
-  directory[length] = '\0';
+void rememberDir(std::string& directory, std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  directory = std::string(path.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
 }
 
 void resetFileDialogState() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/windowing/windowing_backend.h"
@@ -33,13 +34,11 @@ void setRememberPaths(bool on);
 bool rememberPaths();
 
 // Runs the open (the file must exist) or save (asks before replacing) dialog. `filePath` holds
-// the proposed name, zero-terminated, and receives the chosen full path; `fileTitle` receives its
-// file-name part (cut to fit the buffer). Returns false on cancel, leaving both buffers as they
-// were; a chosen path that does not fit `filePath` shows "File path too long!" (stop icon) and
-// counts as cancel.
-bool chooseOpenFile(std::string_view directory, std::span<char> filePath, std::span<char> fileTitle);
-bool chooseSaveFile(std::string_view directory, std::span<char> filePath, std::span<char> fileTitle);
+// the proposed name and receives the chosen full path, of any length; `fileTitle` receives its
+// file-name part. Returns false on cancel, leaving both as they were.
+bool chooseOpenFile(std::string_view directory, std::string& filePath, std::string& fileTitle);
+bool chooseSaveFile(std::string_view directory, std::string& filePath, std::string& fileTitle);
 
-// Replaces the zero-terminated `directory` with the directory part of `path`, trailing '/'
-// included ("" when the path has none). A directory part that does not fit changes nothing.
-void rememberDir(std::span<char> directory, std::string_view path);
+// Replaces `directory` with the directory part of `path`, trailing '/' included ("" when the path
+// has none).
+void rememberDir(std::string& directory, std::string_view path);

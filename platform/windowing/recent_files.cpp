@@ -16,8 +16,24 @@ std::string RecentFileList::itemText(int index) const {
   std::string text = "&";
   text += static_cast<char>('1' + index);
   text += "  ";
-  text += paths_[index];
+  text += shownPath(paths_[index]);
   return text;
+}
+
+namespace {
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::string shownPath(std::string_view path) {
+  if (path.size() <= RECENT_SHOWN_CHARS) return std::string(path);
+  constexpr std::string_view GAP = "...";
+  // The end carries the file name, so it gets the larger part.
+  const std::size_t room = RECENT_SHOWN_CHARS - GAP.size();
+  std::size_t head = room / 3;
+  std::size_t tail = path.size() - (room - head);
+  while (head > 0 && isContinuationByte(path[head])) --head;
+  while (tail < path.size() && isContinuationByte(path[tail])) ++tail;
+  return std::string(path.substr(0, head)) + std::string(GAP) + std::string(path.substr(tail));
 }
 
 int RecentFileList::indexOfCommand(int command) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,7 @@ class RecentFileList {
   int count() const { return count_; }
   // index 0 is the newest; undefined outside 0..count()-1.
   const std::string& path(int index) const { return paths_[index]; }
-  // "&1  path" for index 0, and so on.
+  // "&1  path" for index 0, and so on, the path shortened for the menu (shownPath).
   std::string itemText(int index) const;
   int commandNumber(int index) const { return RECENT_FILE_FIRST_COMMAND + index; }
   // The index of a recent-file command number, -1 when it names no present item.
@@ -32,6 +33,12 @@ class RecentFileList {
   int count_ = 0;
   bool enabled_ = true;
 };
+
+// A menu entry is as wide as its text: a path longer than RECENT_SHOWN_CHARS bytes is shown as
+// its start, "..." and its end (the file name), cut at whole characters. The entry still loads
+// the whole path.
+inline constexpr std::size_t RECENT_SHOWN_CHARS = 64;
+std::string shownPath(std::string_view path);
 
 // The program's one list.
 const RecentFileList& recentFiles();

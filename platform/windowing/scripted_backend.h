@@ -36,11 +36,13 @@ class ScriptedBackend : public WindowingBackend {
   const std::vector<CursorShape>& cursorsShown() const { return cursors_; }
   void clearCursorsShown() { cursors_.clear(); }
   const std::vector<std::string>& titlesShown() const { return titles_; }
+  const std::vector<std::string>& helpShown() const { return help_; }
 
   BoxAnswer showMessageBox(std::string_view text, BoxIcon icon, BoxButtons buttons) override;
   std::optional<std::string> runFileDialog(const FileDialogRequest& request) override;
   void showCursor(CursorShape shape) override { cursors_.push_back(shape); }
   void showWindowTitle(std::string_view title) override { titles_.emplace_back(title); }
+  void showHelp(const std::string& file) override { help_.push_back(file); }
 
  private:
   struct Expected {
@@ -60,4 +62,5 @@ class ScriptedBackend : public WindowingBackend {
   std::vector<FileDialogRequest> dialogs_;
   std::vector<CursorShape> cursors_;
   std::vector<std::string> titles_;
+  std::vector<std::string> help_;
 };

@@ -55,6 +55,10 @@ class WindowingBackend {
   virtual void showWindowTitle(std::string_view title) = 0;
   // The recent-file list changed (recent_files.h); a backend with menus rebuilds its items.
   virtual void recentFilesChanged() {}
+  // Shows the help page `file` (an HTML file) in the help window, opening it when it is not
+  // open; closeHelp closes it (help_viewer.h). A backend without a screen shows nothing.
+  virtual void showHelp(const std::string& /*file*/) {}
+  virtual void closeHelp() {}
 };
 
 // The active backend; the console backend until one is installed.

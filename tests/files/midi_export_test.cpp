@@ -169,7 +169,7 @@ TEST_F(MidiExportTest, EmptyPatternIsRefusedAndCancelWritesNothing) {
 
 TEST_F(MidiExportTest, DialogProposesTheSongNameAndTheFileGoesIntoTitleAndRecentList) {
   installTrack(0, 0, {noteOn(3072, 0, 60, 100)});
-  std::strcpy(songFileName, "MYSONG.SNG");
+  songFileName = "MYSONG.SNG";
   const std::string path = pathFor("OUT.MID");
   windowing.expectSaveDialog(path);
   ASSERT_EQ(exportMidiFile(0), 1);
@@ -179,7 +179,7 @@ TEST_F(MidiExportTest, DialogProposesTheSongNameAndTheFileGoesIntoTitleAndRecent
   EXPECT_EQ(windowing.dialogsShown()[0].fileType, 2);
   EXPECT_EQ(windowTitle(), "Velmora - OUT.MID");
   EXPECT_EQ(recentFiles().path(0), path);
-  EXPECT_STREQ(songFileName, "MYSONG.SNG");
+  EXPECT_EQ(songFileName, "MYSONG.SNG");
   EXPECT_FALSE(readFile(path).empty());
 }
 

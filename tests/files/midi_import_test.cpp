@@ -548,10 +548,10 @@ TEST_F(MidiImportTest, OpenDialogQuestionsEraseTheSongOrChooseTheTempoData) {
   ASSERT_EQ(importMidiFile(0, 0, 1), 1);
   EXPECT_EQ(trackEvents(0, 0), (Events{noteOn(3072, 0, 60, 100)}));
   EXPECT_EQ(trackRecord(0, 1).hasData, 0);
-  EXPECT_STREQ(songFileName, "SONG.SNG");
+  EXPECT_EQ(songFileName, "SONG.SNG");
   EXPECT_EQ(windowTitle(), "Velmora - SONG.MID");
   EXPECT_EQ(recentFiles().path(0), path);
-  EXPECT_EQ(std::string(midiLoadDir), std::filesystem::path(path).parent_path().string() + "/");
+  EXPECT_EQ(midiLoadDir, std::filesystem::path(path).parent_path().string() + "/");
   EXPECT_EQ(tempoMap(), (std::vector<std::pair<std::uint32_t, int>>{{0, 200}, {3072, 200}}));
 
   // Keep the song, no new tempo data: the tempo map stays.

@@ -62,8 +62,9 @@ void MidiFileTest::SetUp() {
   setUpTestSong(poolBlocks_);
   songSettings() = SongSettings{};
   ASSERT_EQ(startUpSongStructure(), 1);
-  std::snprintf(songFileName, sizeof songFileName, "UNTITLED.SNG");
-  midiLoadDir[0] = midiSaveDir[0] = '\0';
+  songFileName = "UNTITLED.SNG";
+  midiLoadDir.clear();
+  midiSaveDir.clear();
   char pattern[] = "/tmp/vlmmidiXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
@@ -77,7 +78,7 @@ void MidiFileTest::TearDown() {
 std::string MidiFileTest::pathFor(const std::string& name) const { return dir_ + "/" + name; }
 
 int MidiFileTest::importFile(const std::string& path, int keepOld, int loadTempoSig) {
-  std::snprintf(filePath, sizeof filePath, "%s", path.c_str());
+  filePath = path;
   return importMidiFile(1, keepOld, loadTempoSig);
 }
 

@@ -184,8 +184,8 @@ TEST_F(PatternTrackFile, TheDialogsOpenInTheCurrentDirectoryAndLeaveTitleAndRece
   setName(trackRecord(2, 0).name, "Bass 1    ");
   addRecentFile("/music/song.SNG");
   setWindowTitle("SONG.SNG");
-  std::strcpy(songLoadDir, "/music/");
-  std::strcpy(songSaveDir, "/music/");
+  songLoadDir = "/music/";
+  songSaveDir = "/music/";
   const Bytes p = savePatternAs("P.PAT", 2);
   const Bytes t = saveAs("T.TRK", saveTrack, 2, 0);
   ASSERT_EQ(loadPatternFrom(p, 3), 1);

@@ -616,7 +616,7 @@ TEST_F(SongFile, ChainsThePoolCannotHoldAreRefusedBeforeAnythingChanges) {
 TEST_F(SongFile, LoadingThroughTheDialogRemembersTheDirectoryTitleNameAndRecentFile) {
   const std::string path = scratch.path("SONG.SNG");
   writeFileBytes(path, fixtureBytes("minimal_song"));
-  std::strcpy(songLoadDir, "/somewhere/");
+  songLoadDir = "/somewhere/";
   windowing.expectOpenDialog(path);
   ASSERT_EQ(loadSong(0), 1);
 
@@ -626,9 +626,9 @@ TEST_F(SongFile, LoadingThroughTheDialogRemembersTheDirectoryTitleNameAndRecentF
   EXPECT_EQ(request.fileType, 0);
   EXPECT_EQ(request.defaultExtension, "SNG");
   EXPECT_EQ(request.initialDirectory, "/somewhere/");
-  EXPECT_EQ(std::string(songLoadDir), scratch.dir() + "/");
+  EXPECT_EQ(songLoadDir, scratch.dir() + "/");
   EXPECT_EQ(windowTitle(), "Velmora - SONG.SNG");
-  EXPECT_STREQ(songFileName, "SONG.SNG");
+  EXPECT_EQ(songFileName, "SONG.SNG");
   ASSERT_EQ(recentCount(), 1);
   EXPECT_EQ(recentFiles().path(0), path);
   EXPECT_EQ(+engineState().songPosition, 2);  // the song was read
@@ -641,14 +641,14 @@ TEST_F(SongFile, CancellingADialogChangesNothing) {
   windowing.expectSaveDialog(std::nullopt);
   EXPECT_EQ(saveSong(), 0);
   EXPECT_TRUE(sameSongMemory(before, SongMemory::take()));
-  EXPECT_STREQ(songFileName, "UNTITLED.SNG");
+  EXPECT_EQ(songFileName, "UNTITLED.SNG");
   EXPECT_EQ(recentCount(), 0);
   EXPECT_EQ(windowTitle(), "Velmora");
 }
 
 TEST_F(SongFile, SavingProposesTheSongsNameAndRemembersWhereItWent) {
-  std::strcpy(songFileName, "MYSONG.SNG");
-  std::strcpy(songSaveDir, "/before/");
+  songFileName = "MYSONG.SNG";
+  songSaveDir = "/before/";
   const std::string path = scratch.path("OTHER.SNG");
   ASSERT_EQ(savePath(path), 1);
   const FileDialogRequest& request = windowing.dialogsShown().at(0);
@@ -656,8 +656,8 @@ TEST_F(SongFile, SavingProposesTheSongsNameAndRemembersWhereItWent) {
   EXPECT_EQ(request.proposedName, "MYSONG.SNG");
   EXPECT_EQ(request.initialDirectory, "/before/");
   EXPECT_EQ(request.defaultExtension, "SNG");
-  EXPECT_EQ(std::string(songSaveDir), scratch.dir() + "/");
-  EXPECT_STREQ(songFileName, "OTHER.SNG");
+  EXPECT_EQ(songSaveDir, scratch.dir() + "/");
+  EXPECT_EQ(songFileName, "OTHER.SNG");
   EXPECT_EQ(windowTitle(), "Velmora - OTHER.SNG");
   EXPECT_EQ(recentFiles().path(0), path);
   EXPECT_EQ(readFileBytes(path).size(), EMPTY_SONG_BYTES);

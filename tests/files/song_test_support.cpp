@@ -95,8 +95,11 @@ void SongFileTest::SetUp() {
   TestSongFixture::SetUp();
   songSettings() = SongSettings();
   ASSERT_EQ(startUpSongStructure(), 1);
-  std::strcpy(songFileName, "UNTITLED.SNG");
-  songLoadDir[0] = songSaveDir[0] = filePath[0] = fileTitle[0] = '\0';
+  songFileName = "UNTITLED.SNG";
+  songLoadDir.clear();
+  songSaveDir.clear();
+  filePath.clear();
+  fileTitle.clear();
 }
 
 void SongFileTest::TearDown() {
@@ -105,8 +108,7 @@ void SongFileTest::TearDown() {
 }
 
 int SongFileTest::loadPath(const std::string& path) {
-  EXPECT_LT(path.size(), sizeof filePath);
-  std::strncpy(filePath, path.c_str(), sizeof filePath - 1);
+  filePath = path;
   return loadSong(1);
 }
 

@@ -144,14 +144,14 @@ TEST_F(ConsoleTest, DialogsTakeTheNamedPathOrCancel) {
     if (s.answer) {
       EXPECT_TRUE(takeConsoleOption(s.answer));
     }
-    char path[80] = "";
-    char title[14] = "";
+    std::string path = "";
+    std::string title;
     bool chosen = false;
     std::string out = captureStderr([&] {
       chosen = s.mode == FileDialogMode::Open ? chooseOpenFile("", path, title) : chooseSaveFile("", path, title);
     });
     EXPECT_EQ(chosen, s.chosen) << (s.path ? s.path : "(none)");
-    EXPECT_EQ(std::string(path), s.chosen ? s.path : "");
+    EXPECT_EQ(path, s.chosen ? s.path : "");
     EXPECT_EQ(out, s.printed);
   }
   ::unlink(existing);

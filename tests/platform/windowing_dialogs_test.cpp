@@ -27,8 +27,7 @@ TEST(FileDialogTest, EachTypeShowsItsFiltersInTheDialog) {
   };
   const char* extensions[] = {"SNG", "MID", "MID", "PAT", "TRK"};
   ScriptedWindowing windowing;
-  char path[80] = "";
-  char title[14] = "";
+  std::string path, title;
   for (int type = 0; type < FILE_DIALOG_TYPES; ++type) {
     EXPECT_TRUE(setFileDialogExtension(type, extensions[type]));
     windowing.expectOpenDialog(std::nullopt);
@@ -57,8 +56,7 @@ TEST(FileDialogTest, UnknownTypeIsReportedAndChangesNothing) {
 
 TEST(FileDialogTest, InitialDirectoryOnlyWhilePathsAreRemembered) {
   ScriptedWindowing windowing;
-  char path[80] = "UNTITLED.SNG";
-  char title[14] = "";
+  std::string path = "UNTITLED.SNG", title;
   windowing.expectSaveDialog(std::nullopt);
   chooseSaveFile("/home/user/songs/", path, title);
   setRememberPaths(false);
@@ -70,46 +68,47 @@ TEST(FileDialogTest, InitialDirectoryOnlyWhilePathsAreRemembered) {
   EXPECT_EQ(windowing.dialogsShown()[1].proposedName, "UNTITLED.SNG");
 }
 
-TEST(FileDialogTest, ChosenPathMustFitItsBufferWhileTheTitleIsCut) {
+TEST(FileDialogTest, AChosenPathOfAnyLengthIsKeptWholeWithItsTitle) {
   ScriptedWindowing windowing;
-  char path[24] = "";
-  char title[14] = "";
-  const std::string fits = "/a/b/LONGER_NAME.SNG";  // 20 characters
-  windowing.expectOpenDialog(fits);
+  std::string path = "PROPOSED.SNG", title = "before";
+  const std::string deep = "/home/me/" + std::string(300, 'd') + "/" + std::string(200, 'n') + ".SNG";
+  windowing.expectOpenDialog(deep);
   EXPECT_TRUE(chooseOpenFile("", path, title));
-  EXPECT_EQ(std::string(path), fits);
-  EXPECT_EQ(std::string(title), "LONGER_NAME.S");
+  EXPECT_EQ(path, deep);
+  EXPECT_EQ(title, std::string(200, 'n') + ".SNG");
 
-  windowing.expectOpenDialog("/a/b/c/d/e/f/g/h/SONG.SNG");  // 24 characters: no room for the zero
-  windowing.expectBox("File path too long!", BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
+  windowing.expectOpenDialog(std::nullopt);
   EXPECT_FALSE(chooseOpenFile("", path, title));
-  EXPECT_EQ(std::string(path), fits) << "nothing cut into the buffer";
-  EXPECT_EQ(std::string(title), "LONGER_NAME.S");
+  EXPECT_EQ(path, deep) << "a cancel leaves both as they were";
+  EXPECT_EQ(title, std::string(200, 'n') + ".SNG");
+
+  windowing.expectOpenDialog(std::string("/a/b\0c.SNG", 11));
+  EXPECT_FALSE(chooseOpenFile("", path, title)) << "a zero inside names no file";
+  EXPECT_EQ(path, deep);
 
   windowing.expectOpenDialog("SONG.SNG");
   EXPECT_TRUE(chooseOpenFile("", path, title));
-  EXPECT_STREQ(title, "SONG.SNG") << "a bare name is its own title";
+  EXPECT_EQ(title, "SONG.SNG") << "a bare name is its own title";
 }
 
 TEST(FileDialogTest, RememberDirKeepsTheDirectoryWithItsSlash) {
+  const std::string deep = "/home/me/" + std::string(300, 'd') + "/";
   struct Case {
-    const char* path;
-    const char* directory;
+    std::string path;
+    std::string directory;
   };
   const Case cases[] = {
       {"/home/user/songs/SONG.SNG", "/home/user/songs/"},
       {"/SONG.SNG", "/"},
       {"SONG.SNG", ""},
       {"/home/user/songs/", "/home/user/songs/"},
+      {deep + "SONG.SNG", deep},
   };
   for (const Case& c : cases) {
-    char directory[160] = "/old/";
+    std::string directory = "/old/";
     rememberDir(directory, c.path);
-    EXPECT_STREQ(directory, c.directory) << c.path;
+    EXPECT_EQ(directory, c.directory) << c.path;
   }
-  char small[8] = "/old/";
-  rememberDir(small, "/home/user/SONG.SNG");
-  EXPECT_STREQ(small, "/old/") << "a directory that does not fit changes nothing";
 }
 
 TEST(WindowTitleTest, ProgramTitleAndNameCutTo49Characters) {

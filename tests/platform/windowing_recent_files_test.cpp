@@ -85,3 +85,32 @@ TEST(RecentFileListTest, ProgramListNotifiesTheBackendOnlyOnChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long path is shortened in the menu only: the list keeps it whole, so the entry loads it.
+TEST(RecentFileListTest, ALongPathIsShownShortenedAndKeptWhole) {
+  const std::string deep = "/home/user/" + std::string(280, 'd') + "/My Song.SNG";
+  RecentFileList list;
+  list.add(deep);
+  EXPECT_EQ(list.path(0), deep);
+  const std::string shown = list.itemText(0).substr(4);
+  EXPECT_EQ(shown.size(), RECENT_SHOWN_CHARS);
+  EXPECT_EQ(shown.substr(0, 11), "/home/user/");
+  EXPECT_NE(shown.find("..."), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 12), "/My Song.SNG") << "the file name stays visible";
+
+  const std::string fits(RECENT_SHOWN_CHARS, 'f');
+  EXPECT_EQ(shownPath(fits), fits);
+  // Cut between whole characters: "ä" is two bytes.
+  std::string wide = "/";
+  for (int i = 0; i < 100; ++i) wide += "\xC3\xA4";
+  const std::string cut = shownPath(wide);
+  EXPECT_LE(cut.size(), RECENT_SHOWN_CHARS);
+  const std::size_t gap = cut.find("...");
+  ASSERT_NE(gap, std::string::npos);
+  EXPECT_EQ(cut[gap - 1], '\xA4') << "the start ends with a whole character";
+  EXPECT_EQ(cut[gap + 3], '\xC3') << "the end starts with one";
+}
+
+}  // namespace

@@ -36,15 +36,15 @@ TEST(ScriptedWindowingTest, ExpectedBoxesAndDialogsAreAnsweredInOrder) {
   EXPECT_EQ(messageBox("Do you want to save your song before closing?", BoxIcon::Question,
                        BoxButtons::YesNoCancel),
             BoxAnswer::Yes);
-  char path[80] = "TAKE1.SNG";
-  char title[14] = "";
+  std::string path = "TAKE1.SNG";
+  std::string title;
   EXPECT_TRUE(chooseSaveFile("/songs/", path, title));
-  EXPECT_STREQ(path, "/songs/TAKE2.SNG");
-  EXPECT_STREQ(title, "TAKE2.SNG");
+  EXPECT_EQ(path, "/songs/TAKE2.SNG");
+  EXPECT_EQ(title, "TAKE2.SNG");
   EXPECT_EQ(messageBox("Loading will erase old song!", BoxIcon::Question, BoxButtons::OkCancel),
             BoxAnswer::Cancel);
   EXPECT_FALSE(chooseOpenFile("/songs/", path, title));
-  EXPECT_STREQ(path, "/songs/TAKE2.SNG") << "a cancelled dialog leaves the buffers alone";
+  EXPECT_EQ(path, "/songs/TAKE2.SNG") << "a cancelled dialog leaves the buffers alone";
   EXPECT_TRUE(windowing.allConsumed());
 
   ASSERT_EQ(windowing.dialogsShown().size(), 2u);
@@ -105,8 +105,8 @@ TEST_F(ScriptedFailureTest, MismatchedBoxGetsTheSafeAnswerNotTheQueuedOne) {
 }
 
 TEST_F(ScriptedFailureTest, DialogOfTheWrongKindOrUnqueuedFails) {
-  char path[80] = "";
-  char title[14] = "";
+  std::string path = "";
+  std::string title;
   EXPECT_FALSE(chooseOpenFile("", path, title));
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("unexpected open dialog, nothing was expected"), std::string::npos) << failures[0];
@@ -121,7 +121,7 @@ TEST_F(ScriptedFailureTest, DialogOfTheWrongKindOrUnqueuedFails) {
   failures.clear();
   messageBox("Invalid file handle!!", BoxIcon::Stop, BoxButtons::Ok);
   EXPECT_EQ(failures.size(), 1u) << "a box while a dialog is expected";
-  EXPECT_STREQ(path, "");
+  EXPECT_EQ(path, "");
 }
 
 TEST_F(ScriptedFailureTest, LeftoverExpectationsAreReportedAtTheEnd) {

@@ -72,7 +72,7 @@ TEST_F(FileCommandsGui, SavedSongsFillTheRecentEntriesNewestFirstAndTheNinthDrop
     }
     EXPECT_TRUE(windowing.allConsumed());
     EXPECT_EQ(windowTitle(), "Velmora - SONG9.SNG");
-    EXPECT_STREQ(songFileName, "SONG9.SNG");
+    EXPECT_EQ(songFileName, "SONG9.SNG");
     std::vector<std::string> expected;
     for (int n = 9; n >= 2; --n) expected.push_back("&" + std::to_string(10 - n) + "  " + path("SONG" + std::to_string(n) + ".SNG"));
     EXPECT_EQ(recentEntries(), expected) << "eight entries; the first song dropped out";
@@ -112,7 +112,7 @@ TEST_F(FileCommandsGui, CtrlOLoadsASongAndTheRecentEntriesLoadAgainAfterTheirQue
     trigger(3801);
     EXPECT_EQ(songSettings().songTempo, 8800);
     EXPECT_EQ(windowTitle(), "Velmora - first.SNG");
-    EXPECT_STREQ(songFileName, "first.SNG");
+    EXPECT_EQ(songFileName, "first.SNG");
     return true;
   });
   step([&] {
@@ -125,7 +125,7 @@ TEST_F(FileCommandsGui, CtrlOLoadsASongAndTheRecentEntriesLoadAgainAfterTheirQue
     trigger(3801);
     EXPECT_TRUE(windowing.allConsumed());
     EXPECT_EQ(windowTitle(), "Velmora - tune.mid");
-    EXPECT_STREQ(songFileName, "tune.SNG");
+    EXPECT_EQ(songFileName, "tune.SNG");
     EXPECT_EQ(songSettings().songTempo, 8800) << "the old song stayed";
     EXPECT_EQ(trackRecord(engineState().currentPattern, 0).hasData, 1) << "the tune went into a free track";
 
@@ -207,6 +207,108 @@ TEST_F(FileCommandsGui, TheRecentEntriesAreGrayedWhileTheEditorIsShown) {
     EXPECT_EQ(mainViewActive, 1);
     refreshRecentEntries();
     EXPECT_TRUE(window->menuItemEnabled(3801));
+    return true;
+  });
+  endWithNo();
+  EXPECT_EQ(run(), 0);
+}
+
+// A path of more than 300 characters for every file kind the program reads and writes, the
+// settings file included (the program starts in that directory): the title and the menu entry
+// shorten what they show, the files land where the whole path says.
+TEST_F(FileCommandsGui, EveryFileKindLoadsAndSavesAtAPathOfMoreThan300Characters) {
+  std::string deep = dir;
+  for (char c : {'a', 'b', 'c'}) {
+    deep += "/" + std::string(100, c);
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  const auto at = [&](const std::string& name) { return deep + "/" + name; };
+  ASSERT_GT(at("x").size(), 300u);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  passAboutBox();
+  step([&] {
+    EngineState& s = engineState();
+    s.currentPattern = 0;
+    s.currentTrack = 0;
+    installTrack(0, 0, {noteOn(3072, 0, 60, 100), noteOff(3264, 0, 60)});
+    songSettings().songTempo = 9100;
+    windowing.expectSaveDialog(at("A song with a rather long name, take 2.SNG"));
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(windowTitle(), std::string("Velmora - A song with a rather long name, take 2.SNG").substr(0, WINDOW_TITLE_MAX))
+        << "the title shows what fits";
+    windowing.expectSaveDialog(at("tune.mid"));
+    trigger(1106);
+    windowing.expectSaveDialog(at("verse.pat"));
+    trigger(1108);
+    windowing.expectSaveDialog(at("piano.trk"));
+    trigger(1110);
+    EXPECT_TRUE(windowing.allConsumed());
+    for (const char* name : {"A song with a rather long name, take 2.SNG", "tune.mid", "verse.pat", "piano.trk"})
+      EXPECT_EQ(access(at(name).c_str(), R_OK), 0) << name;
+    EXPECT_EQ(recentFiles().path(0), at("tune.mid")) << "the list keeps the whole path";
+    EXPECT_EQ(recentEntries().front().size(), 4 + RECENT_SHOWN_CHARS) << "the menu shows it shortened";
+
+    s.currentPattern = 4;
+    windowing.expectOpenDialog(at("verse.pat"));
+    trigger(1107);
+    s.currentTrack = 6;
+    windowing.expectOpenDialog(at("piano.trk"));
+    trigger(1109);
+    windowing.expectOpenDialog(at("tune.mid"));
+    expectQuestion("Erase old song before loading MIDI file?", BoxButtons::YesNo, BoxAnswer::No);
+    expectQuestion("Do you want to load new tempo and signature data?", BoxButtons::YesNo, BoxAnswer::No);
+    trigger(1105);
+    EXPECT_TRUE(windowing.allConsumed());
+    const auto events = decodeChain(trackRecord(0, 0).firstEvent);
+    EXPECT_EQ(decodeChain(trackRecord(4, 0).firstEvent), events) << "the pattern file";
+    EXPECT_EQ(decodeChain(trackRecord(4, 6).firstEvent), events) << "the track file";
+    EXPECT_EQ(trackRecord(4, 1).hasData, 1) << "the MIDI file went into the next free track";
+
+    songSettings().songTempo = 12000;
+    windowing.expectOpenDialog(at("A song with a rather long name, take 2.SNG"));
+    pressKey(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(songSettings().songTempo, 9100) << "the song came back";
+    songSettings().songTempo = 12000;
+    expectQuestion("Loading will erase old song!", BoxButtons::OkCancel, BoxAnswer::Ok);
+    trigger(3802);  // the song, below the MIDI file
+    EXPECT_EQ(songSettings().songTempo, 9100) << "and again from its recent entry";
+    EXPECT_EQ(songFileName, "A song with a rather long name, take 2.SNG");
+    return true;
+  });
+  endWithNo();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(access(at("VELMORA.SET").c_str(), R_OK), 0) << "the settings beside the long path";
+
+  resetWindowingState();
+  songSettings().songTempo = 12000;
+  passAboutBox();
+  step([&] {
+    EXPECT_EQ(songSettings().songTempo, 9100) << "the song named on the command line, at its long path";
+    EXPECT_EQ(songFileName, "A song with a rather long name, take 2.SNG");
+    EXPECT_EQ(recentCount(), 2);
+    if (recentCount() == 2) {
+      EXPECT_EQ(recentFiles().path(0), at("tune.mid"));
+      EXPECT_EQ(recentFiles().path(1), at("A song with a rather long name, take 2.SNG"));
+    }
+    return true;
+  });
+  endWithNo();
+  EXPECT_EQ(run(at("A song with a rather long name, take 2.SNG")), 0);
+}
+
+// The Help menu opens the manual's pages, which lie in the help folder beside the program.
+TEST_F(FileCommandsGui, TheHelpCommandsShowTheirPagesFromTheHelpFolder) {
+  ASSERT_EQ(mkdir((dir + "/help").c_str(), 0755), 0);
+  FILE* index = std::fopen((dir + "/help/index.html").c_str(), "w");
+  ASSERT_NE(index, nullptr);
+  std::fputs("<html><head><title>Contents</title></head><body></body></html>", index);
+  std::fclose(index);
+  passAboutBox();
+  step([&] {
+    for (int command : {1112, 1113, 1111}) trigger(command);
+    EXPECT_EQ(windowing.helpShown(),
+              (std::vector<std::string>{dir + "/help/index.html", dir + "/help/tutorial.html",
+                                        dir + "/help/using-help.html"}));
     return true;
   });
   endWithNo();

@@ -68,15 +68,15 @@ class SettingsFile : public ::testing::Test {
     s.chaseEvents = 1;
     s.resetOnStop = 1;
     s.ccVolume = 11;
-    for (int i = 0; i < 8; ++i) std::snprintf(s.recentFiles[i], RECENT_ENTRY_CHARS, "/music/song%d.SNG", i + 1);
+    for (int i = 0; i < 8; ++i) s.recentFiles[i] = "/music/song" + std::to_string(i + 1) + ".SNG";
     s.zoomProgram = 3;
     s.showRealTimeClock = 1;
     s.allowDoubleClicks = 0;
     s.rememberPaths = 0;
-    std::strcpy(s.songLoadDir, "/music/load/");
-    std::strcpy(s.midiLoadDir, "/midi/in/");
-    std::strcpy(s.songSaveDir, "/music/save/");
-    std::strcpy(s.midiSaveDir, "/midi/out/");
+    s.songLoadDir = "/music/load/";
+    s.midiLoadDir = "/midi/in/";
+    s.songSaveDir = "/music/save/";
+    s.midiSaveDir = "/midi/out/";
     std::strcpy(s.deviceNames[SETTINGS_DEVICE_A], "JACK: synth-two:midi_in");
     std::strcpy(s.deviceNames[SETTINGS_DEVICE_B], "Built-in GM Synth");
     std::strcpy(s.deviceNames[SETTINGS_DEVICE_IN], "JACK: keyboard:out");
@@ -127,9 +127,9 @@ Bytes handMadeFile(const char* recent1, const char* recent2, int zoom) {
 
 TEST_F(SettingsFile, WritesTheLayoutByteForByte) {
   SettingsImage s = sample();
-  std::strcpy(s.recentFiles[0], "/a/ONE.SNG");
-  std::strcpy(s.recentFiles[1], "/b/two.mid");
-  for (int i = 2; i < 8; ++i) s.recentFiles[i][0] = 0;
+  s.recentFiles[0] = "/a/ONE.SNG";
+  s.recentFiles[1] = "/b/two.mid";
+  for (int i = 2; i < 8; ++i) s.recentFiles[i].clear();
   ASSERT_TRUE(writeSettingsFile(path.c_str(), s));
   EXPECT_EQ(fileBytes(), handMadeFile("/a/ONE.SNG", "/b/two.mid", 3));
 }
@@ -140,11 +140,11 @@ TEST_F(SettingsFile, ReadsBackEveryValueWritten) {
   SettingsImage read;
   ASSERT_TRUE(readSettingsFile(path.c_str(), read));
   EXPECT_EQ(bytesOf(read), bytesOf(written));
-  EXPECT_STREQ(read.recentFiles[0], "/music/song1.SNG");
-  EXPECT_STREQ(read.recentFiles[7], "/music/song8.SNG");
+  EXPECT_EQ(read.recentFiles[0], "/music/song1.SNG");
+  EXPECT_EQ(read.recentFiles[7], "/music/song8.SNG");
   EXPECT_EQ(read.zoomProgram, 3);
   EXPECT_EQ(read.windowLeft, -4);
-  EXPECT_STREQ(read.midiSaveDir, "/midi/out/");
+  EXPECT_EQ(read.midiSaveDir, "/midi/out/");
 }
 
 TEST_F(SettingsFile, DeviceNamesComeBackAndAnOlderFileHasNone) {
@@ -164,7 +164,7 @@ TEST_F(SettingsFile, DeviceNamesComeBackAndAnOlderFileHasNone) {
   ASSERT_TRUE(readSettingsFile(path.c_str(), fromOlder));
   for (const char* name : fromOlder.deviceNames) EXPECT_STREQ(name, "");
   EXPECT_EQ(fromOlder.deviceA, 2);
-  EXPECT_STREQ(fromOlder.songLoadDir, "/music/load/");
+  EXPECT_EQ(fromOlder.songLoadDir, "/music/load/");
 
   // 32 characters without their zero stay inside the name: the last one gives way to it.
   std::fill_n(older.begin() + static_cast<long>(spare), 32, 'x');
@@ -174,32 +174,40 @@ TEST_F(SettingsFile, DeviceNamesComeBackAndAnOlderFileHasNone) {
   EXPECT_STREQ(fromOlder.deviceNames[SETTINGS_DEVICE_B], "");
 }
 
-TEST_F(SettingsFile, APathLongerThanItsEntryIsCutAndTheRestStillLinesUp) {
-  const std::string longPath = "/" + std::string(150, 'x') + ".SNG";
-  writeFile(handMadeFile(longPath.c_str(), "/second.SNG", 4));
+// Paths are zero-terminated, so a long one fits the layout unchanged: it round-trips whole, and
+// the fields behind it still line up. One longer than any path the system allows names no file:
+// the reader takes it as none and stays bounded.
+TEST_F(SettingsFile, PathsOfAnyLengthTheSystemAllowsRoundTripWhole) {
+  SettingsImage s = sample();
+  const std::string deep = "/home/me" + std::string(300, 'd') + "/";
+  s.recentFiles[0] = deep + "A SONG.SNG";
+  s.recentFiles[1] = deep + std::string(255, 'n') + ".mid";
+  s.songLoadDir = deep;
+  s.midiSaveDir = deep + std::string(3000, 'e') + "/";
+  ASSERT_TRUE(writeSettingsFile(path, s));
   SettingsImage read;
-  ASSERT_TRUE(readSettingsFile(path.c_str(), read));
-  EXPECT_EQ(std::string(read.recentFiles[0]), longPath.substr(0, RECENT_ENTRY_CHARS - 1));
-  EXPECT_STREQ(read.recentFiles[1], "/second.SNG");
-  EXPECT_STREQ(read.recentFiles[2], "");
-  EXPECT_EQ(read.zoomProgram, 4);
-  EXPECT_STREQ(read.songLoadDir, "/music/load/");
-}
+  ASSERT_TRUE(readSettingsFile(path, read));
+  EXPECT_EQ(bytesOf(read), bytesOf(s));
+  EXPECT_EQ(read.recentFiles[0], s.recentFiles[0]);
+  EXPECT_EQ(read.recentFiles[1], s.recentFiles[1]);
+  EXPECT_EQ(read.recentFiles[2], "/music/song3.SNG");
+  EXPECT_EQ(read.songLoadDir, deep);
+  EXPECT_EQ(read.midiSaveDir, s.midiSaveDir);
+  EXPECT_EQ(read.zoomProgram, 3);
 
-TEST_F(SettingsFile, ADirectoryLongerThanItsBufferIsCut) {
-  Bytes b = handMadeFile("", "", 0);
-  // Replace the song load directory with 300 characters.
-  const std::string longDir(300, 'd');
-  const auto at = std::search(b.begin(), b.end(), std::begin("/music/load/"), std::end("/music/load/") - 1);
-  ASSERT_NE(at, b.end());
-  const auto start = at - b.begin();
-  b.erase(b.begin() + start, b.begin() + start + 12);
-  b.insert(b.begin() + start, longDir.begin(), longDir.end());
-  writeFile(b);
-  SettingsImage read;
-  ASSERT_TRUE(readSettingsFile(path.c_str(), read));
-  EXPECT_EQ(std::string(read.songLoadDir), longDir.substr(0, SETTINGS_DIR_CHARS - 1));
-  EXPECT_STREQ(read.midiLoadDir, "/midi/in/");
+  const std::string beyond = "/" + std::string(SETTINGS_PATH_MAX, 'x') + ".SNG";
+  writeFile(handMadeFile(beyond.c_str(), "/second.SNG", 4));
+  ASSERT_TRUE(readSettingsFile(path, read));
+  EXPECT_EQ(read.recentFiles[0], "");
+  EXPECT_EQ(read.recentFiles[1], "/second.SNG");
+  EXPECT_EQ(read.zoomProgram, 4);
+  EXPECT_EQ(read.songLoadDir, "/music/load/");
+  // And such a path is written as none, never cut into another one.
+  read.songSaveDir = beyond;
+  ASSERT_TRUE(writeSettingsFile(path, read));
+  ASSERT_TRUE(readSettingsFile(path, read));
+  EXPECT_EQ(read.songSaveDir, "");
+  EXPECT_EQ(read.midiSaveDir, "/midi/out/");
 }
 
 TEST_F(SettingsFile, AMissingForeignOrCutOffFileLeavesTheDefaults) {
@@ -234,16 +242,11 @@ TEST_F(SettingsFile, AFileThatCannotBeCreatedIsNotWritten) {
 }
 
 TEST(SettingsPath, TheStartDirectoryWithOneSeparatorAndTheFileName) {
-  char out[32];
-  ASSERT_TRUE(composeSettingsPath("/home/me", out, sizeof out));
-  EXPECT_STREQ(out, "/home/me/VELMORA.SET");
-  ASSERT_TRUE(composeSettingsPath("/", out, sizeof out));
-  EXPECT_STREQ(out, "/VELMORA.SET");
-  char tight[21];
-  ASSERT_TRUE(composeSettingsPath("/home/me/", tight, sizeof tight));
-  EXPECT_STREQ(tight, "/home/me/VELMORA.SET");
-  EXPECT_FALSE(composeSettingsPath("/home/me/x", tight, sizeof tight));
-  EXPECT_STREQ(tight, "");
+  EXPECT_EQ(composeSettingsPath("/home/me"), "/home/me/VELMORA.SET");
+  EXPECT_EQ(composeSettingsPath("/home/me/"), "/home/me/VELMORA.SET");
+  EXPECT_EQ(composeSettingsPath("/"), "/VELMORA.SET");
+  const std::string deep = "/" + std::string(400, 'd');
+  EXPECT_EQ(composeSettingsPath(deep), deep + "/VELMORA.SET");
 }
 
 TEST(RememberedWindow, IsPulledOntoTheScreenAndKeptAtTheMinimumSize) {

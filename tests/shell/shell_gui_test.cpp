@@ -93,7 +93,7 @@ TEST_F(ShellGui, StartsWithoutADefaultSongAsUntitledAndEndsOnNo) {
   passAboutBox();
   step([&] {
     EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
-    EXPECT_STREQ(songFileName, "UNTITLED.SNG");
+    EXPECT_EQ(songFileName, "UNTITLED.SNG");
     EXPECT_EQ(zoomProgram, 2) << "a 1024-pixel screen chooses zoom program 2";
     for (int command : {1101, 1201, 2101, 3206})
       EXPECT_EQ(window->menuItemEnabled(command), commandBuilt(command)) << "a command without its handler is grayed";
@@ -204,7 +204,7 @@ TEST_F(ShellGui, ASongSavedAsDefaultIsLoadedAtTheNextStart) {
   passAboutBox();
   step([&] {
     EXPECT_EQ(windowTitle(), "Velmora - DEFAULT.SNG");
-    EXPECT_STREQ(songFileName, "DEFAULT.SNG");
+    EXPECT_EQ(songFileName, "DEFAULT.SNG");
     EXPECT_EQ(songSettings().songTempo, 9000);
     windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
     return true;
@@ -228,7 +228,7 @@ TEST_F(ShellGui, AMidiFileOnTheCommandLineIsImportedAndOfferedAsASong) {
   passAboutBox();
   step([&] {
     EXPECT_EQ(windowTitle(), "Velmora - tune.mid");
-    EXPECT_STREQ(songFileName, "tune.SNG");
+    EXPECT_EQ(songFileName, "tune.SNG");
     EXPECT_EQ(trackRecord(engineState().currentPattern, 0).hasData, 1) << "the track was imported";
     windowing.expectBox(CLOSE_QUESTION, BoxIcon::Question, BoxButtons::YesNoCancel, BoxAnswer::No);
     return true;

@@ -55,7 +55,7 @@ int importRun(const CommandLine& line) {
   const bool into = line.has("--into");
   if (into && !loadSongFile(out)) return 1;
   if (pattern >= 0) engineState().currentPattern = static_cast<std::int16_t>(pattern);
-  if (!setSongPath(in.c_str())) return 1;
+  setSongPath(in);
   ProgressBar progress("importing");
   importProgress = &progress;
   setFileReadProgress(showImportProgress);

@@ -11,6 +11,8 @@ const VlmtoolCommand COMMANDS[] = {
     {devicesHelp, devicesRun}, {positionHelp, positionRun}, {newHelp, newRun},       {resaveHelp, resaveRun},
     {dumpHelp, dumpRun},       {infoHelp, infoRun},         {importHelp, importRun}, {exportHelp, exportRun},
     {playHelp, playRun},       {renderHelp, renderRun},     {recordHelp, recordRun},
+    {savePatternHelp, savePatternRun}, {loadPatternHelp, loadPatternRun},
+    {saveTrackHelp, saveTrackRun},     {loadTrackHelp, loadTrackRun},
 };
 
 const VlmtoolCommand* findCommand(const char* name) {
@@ -21,7 +23,7 @@ const VlmtoolCommand* findCommand(const char* name) {
 
 void printOverview(std::FILE* to) {
   std::fputs("Usage: vlmtool COMMAND [OPTIONS] [FILES]\n\nCommands:\n", to);
-  for (const VlmtoolCommand& c : COMMANDS) std::fprintf(to, "  %-10s %s\n", c.help.name, c.help.brief);
+  for (const VlmtoolCommand& c : COMMANDS) std::fprintf(to, "  %-12s %s\n", c.help.name, c.help.brief);
   std::fputs("\n  vlmtool help COMMAND   what a command does, its options and an example\n"
              "  vlmtool --help         this text\n"
              "  vlmtool --version      the version\n",

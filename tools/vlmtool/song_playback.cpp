@@ -195,7 +195,7 @@ void gatherSpilledTracks(const std::string& file, int first) {
 }  // namespace
 
 bool loadPlaybackSong(const PlaybackOptions& options, bool gather) {
-  if (!setSongPath(options.file.c_str())) return false;
+  setSongPath(options.file);
   if (!isMidiFile(options.file)) return loadSong(1) == 1;
   // The file was checked to open; every failure from here on shows its own message.
   const int first = engineState().currentPattern;

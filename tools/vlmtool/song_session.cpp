@@ -57,19 +57,12 @@ bool parsePatternNumber(const char* text, int& pattern) {
   return true;
 }
 
-bool setSongPath(const char* path) {
-  if (std::strlen(path) >= sizeof filePath) {
-    std::fprintf(stderr, "vlmtool: %s: path too long (at most %zu characters)\n", path,
-                 sizeof filePath - 1);
-    return false;
-  }
-  std::strcpy(filePath, path);
-  return true;
-}
+void setSongPath(const std::string& path) { filePath = path; }
 
 bool loadSongFile(const std::string& path) {
   // A file that cannot be opened is the one failure loadSong leaves to its caller to tell.
-  if (!setSongPath(path.c_str()) || !inputFileOpens(path)) return false;
+  setSongPath(path);
+  if (!inputFileOpens(path)) return false;
   return loadSong(1) == 1;  // every other failure has shown its message
 }
 

@@ -30,9 +30,8 @@ bool reportFileError(const std::string& path);
 // (counted from 0); false, after printing why, for anything else.
 bool parsePatternNumber(const char* text, int& pattern);
 
-// Puts `path` into filePath for a load without dialog; false, after printing why, when it does
-// not fit.
-bool setSongPath(const char* path);
+// Puts `path` into filePath for a load without dialog.
+void setSongPath(const std::string& path);
 
 // Loads the song file at `path` without a dialog; false, after a message, when it was not loaded.
 bool loadSongFile(const std::string& path);

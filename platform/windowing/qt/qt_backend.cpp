@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/windowing/qt/qt_help_window.h"
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/qt/qt_pictures.h"
 
@@ -63,6 +64,17 @@ QString qtNameFilter(const FileFilter& filter) {
   const QString patterns = pattern == "*.*" ? QStringLiteral("*") : pattern.toLower() + ' ' + pattern.toUpper();
   return qs(filter.description) + " (" + patterns + ")";
 }
+
+QtWindowingBackend::QtWindowingBackend() = default;
+QtWindowingBackend::~QtWindowingBackend() = default;
+
+void QtWindowingBackend::showHelp(const std::string& file) {
+  // Not owned by the main window: it may outlive it, and closes with the backend or closeHelp.
+  if (!help_) help_ = std::make_unique<QtHelpWindow>(nullptr);
+  help_->showPage(qs(file));
+}
+
+void QtWindowingBackend::closeHelp() { help_.reset(); }
 
 void QtWindowingBackend::setMainWindow(QtMainWindow* window) {
   window_ = window;

@@ -8,7 +8,7 @@ QString menuText(const char* text) { return QString::fromUtf8(text); }
 
 // A path shown as a menu item: its own ampersands are no mnemonics.
 QString recentItemText(int number, const std::string& path) {
-  return QStringLiteral("&%1  ").arg(number) + QString::fromStdString(path).replace('&', "&&");
+  return QStringLiteral("&%1  ").arg(number) + QString::fromStdString(shownPath(path)).replace('&', "&&");
 }
 
 }  // namespace
