@@ -133,7 +133,7 @@ TEST_F(PatternTrackFile, APatternRoundTripsByteForByteThroughAnotherPattern) {
   ASSERT_EQ(loadPatternFrom(first, 7), 1);
   for (int t = 0; t < TRACKS_PER_PATTERN; ++t) EXPECT_EQ(picture(7, t), picture(2, t)) << "track " << t + 1;
   EXPECT_EQ(std::string(patternRecord(7).name), "Verse 1   ");
-  EXPECT_EQ(engineState().freeChunks, freeBefore - (trackRecord(2, 0).chunkCount + trackRecord(2, 5).chunkCount +
+  EXPECT_EQ(+engineState().freeChunks, freeBefore - (trackRecord(2, 0).chunkCount + trackRecord(2, 5).chunkCount +
                                                     trackRecord(2, 20).chunkCount));
   EXPECT_TRUE(poolIsConsistent());
   EXPECT_EQ(savePatternAs("AGAIN.PAT", 7), first);
@@ -175,7 +175,7 @@ TEST_F(PatternTrackFile, LoadedTracksAreMarkedOneAndPlayFromTheSongPositionWhere
   ASSERT_EQ(loadTrackFrom(track, 16, 3), 1);  // the parallel pattern plays too
   EXPECT_EQ(decodeChain(trackRecord(16, 3).playEvent).front(), noteOff(3072 + 96 * 4 + 48, 0, 52));
   ASSERT_EQ(loadTrackFrom(track, 9, 3), 1);  // a pattern that does not play starts at its first event
-  EXPECT_EQ(trackRecord(9, 3).playEvent, trackRecord(9, 3).firstEvent);
+  EXPECT_EQ(+trackRecord(9, 3).playEvent, +trackRecord(9, 3).firstEvent);
 }
 
 TEST_F(PatternTrackFile, TheDialogsOpenInTheCurrentDirectoryAndLeaveTitleAndRecentFilesAlone) {

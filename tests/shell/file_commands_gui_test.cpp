@@ -127,7 +127,7 @@ TEST_F(FileCommandsGui, CtrlOLoadsASongAndTheRecentEntriesLoadAgainAfterTheirQue
     EXPECT_EQ(windowTitle(), "Velmora - tune.mid");
     EXPECT_EQ(songFileName, "tune.SNG");
     EXPECT_EQ(songSettings().songTempo, 8800) << "the old song stayed";
-    EXPECT_EQ(trackRecord(engineState().currentPattern, 0).hasData, 1) << "the tune went into a free track";
+    EXPECT_EQ(+trackRecord(engineState().currentPattern, 0).hasData, 1) << "the tune went into a free track";
 
     // An entry whose file is gone.
     std::remove(path("first.SNG").c_str());
@@ -159,13 +159,13 @@ TEST_F(FileCommandsGui, PatternAndTrackCommandsWorkOnTheCurrentPatternAndTrack) 
     s.currentTrack = 7;
     windowing.expectOpenDialog(path("t.trk"));
     trigger(1109);
-    EXPECT_EQ(trackRecord(3, 7).hasData, 1);
+    EXPECT_EQ(+trackRecord(3, 7).hasData, 1);
     EXPECT_EQ(decodeChain(trackRecord(3, 7).firstEvent), decodeChain(trackRecord(3, 2).firstEvent));
     s.currentPattern = 9;
     windowing.expectOpenDialog(path("p.pat"));
     trigger(1107);
-    EXPECT_EQ(trackRecord(9, 2).hasData, 1);
-    EXPECT_EQ(trackRecord(9, 7).hasData, 0) << "the pattern was saved before track 8 was loaded";
+    EXPECT_EQ(+trackRecord(9, 2).hasData, 1);
+    EXPECT_EQ(+trackRecord(9, 7).hasData, 0) << "the pattern was saved before track 8 was loaded";
     EXPECT_TRUE(windowing.allConsumed());
     EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG") << "pattern and track files leave the title";
     EXPECT_EQ(recentCount(), 0);
@@ -262,7 +262,7 @@ TEST_F(FileCommandsGui, EveryFileKindLoadsAndSavesAtAPathOfMoreThan300Characters
     const auto events = decodeChain(trackRecord(0, 0).firstEvent);
     EXPECT_EQ(decodeChain(trackRecord(4, 0).firstEvent), events) << "the pattern file";
     EXPECT_EQ(decodeChain(trackRecord(4, 6).firstEvent), events) << "the track file";
-    EXPECT_EQ(trackRecord(4, 1).hasData, 1) << "the MIDI file went into the next free track";
+    EXPECT_EQ(+trackRecord(4, 1).hasData, 1) << "the MIDI file went into the next free track";
 
     songSettings().songTempo = 12000;
     windowing.expectOpenDialog(at("A song with a rather long name, take 2.SNG"));
