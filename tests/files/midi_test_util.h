@@ -37,7 +37,7 @@ class MidiFileTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A path in the test's own temporary directory (short enough for filePath).
+  // A path in the test's own temporary directory.
   std::string pathFor(const std::string& name) const;
   // Writes `bytes` to a file and imports it as a named import.
   int importBytes(const Bytes& bytes, int keepOld = 0, int loadTempoSig = 1);
