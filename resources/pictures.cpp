@@ -1,7 +1,10 @@
 #include "resources/pictures.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -237,13 +240,50 @@ bool loadCursorPicture(std::string_view name, Picture& out) {
   return false;
 }
 
+namespace {
+// The icon: an eighth note, white on a blue tile.
+constexpr Shape ICON_SHAPES[] = {disc(12, 23, 5), box(15, 5, 18, 23), tri({18, 5}, {18, 12}, {25, 14})};
+constexpr int ICON_SIZE = 32;
+
+std::string svgColour(std::uint32_t argb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(argb & 0xFFFFFF));
+  return text;
+}
+std::string svgNumber(float v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+  return text;
+}
+}  // namespace
+
 bool loadIconPicture(std::string_view name, Picture& out) {
   if (name != "VELMORA") return false;
-  // An eighth note, white on a blue tile.
-  start(out, 32, 32, ICON_BLUE);
-  constexpr Shape note[] = {disc(12, 23, 5), box(15, 5, 18, 23)};
-  constexpr Shape flag[] = {tri({18, 5}, {18, 12}, {25, 14})};
-  paint(out, note, 2, WHITE, 0);
-  paint(out, flag, 1, WHITE, 0);
+  start(out, ICON_SIZE, ICON_SIZE, ICON_BLUE);
+  paint(out, ICON_SHAPES, static_cast<int>(std::size(ICON_SHAPES)), WHITE, 0);
   return true;
+}
+
+std::string iconSvg(std::string_view name) {
+  if (name != "VELMORA") return {};
+  const std::string white = svgColour(WHITE);
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
+  svg += "  <rect width=\"32\" height=\"32\" fill=\"" + svgColour(ICON_BLUE) + "\"/>\n";
+  for (const Shape& s : ICON_SHAPES) {
+    switch (s.kind) {
+      case ShapeKind::Disc:
+        svg += "  <circle cx=\"" + svgNumber(s.a.x) + "\" cy=\"" + svgNumber(s.a.y) + "\" r=\"" + svgNumber(s.b.x) +
+               "\" fill=\"" + white + "\"/>\n";
+        break;
+      case ShapeKind::Box:
+        svg += "  <rect x=\"" + svgNumber(s.a.x) + "\" y=\"" + svgNumber(s.a.y) + "\" width=\"" + svgNumber(s.b.x - s.a.x) +
+               "\" height=\"" + svgNumber(s.b.y - s.a.y) + "\" fill=\"" + white + "\"/>\n";
+        break;
+      case ShapeKind::Triangle:
+        svg += "  <polygon points=\"" + svgNumber(s.a.x) + "," + svgNumber(s.a.y) + " " + svgNumber(s.b.x) + "," +
+               svgNumber(s.b.y) + " " + svgNumber(s.c.x) + "," + svgNumber(s.c.y) + "\" fill=\"" + white + "\"/>\n";
+        break;
+    }
+  }
+  return svg + "</svg>\n";
 }

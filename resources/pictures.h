@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,3 +24,5 @@ bool loadBitmapPicture(std::string_view name, Picture& out);
 bool loadCursorPicture(std::string_view name, Picture& out);
 // The program icon "VELMORA" (32 x 32).
 bool loadIconPicture(std::string_view name, Picture& out);
+// The same icon drawn as an SVG document (the shapes it is sampled from); empty when unknown.
+std::string iconSvg(std::string_view name);

@@ -9,8 +9,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <QTextBrowser>
+#include <QUrl>
+
 #include "platform/windowing/qt/qt_backend.h"
 #include "platform/windowing/qt/qt_dialog.h"
+#include "platform/windowing/qt/qt_help_window.h"
 #include "platform/windowing/qt/qt_draw_context.h"
 #include "platform/windowing/qt/qt_keys.h"
 #include "platform/windowing/qt/qt_menus.h"
@@ -278,6 +282,39 @@ TEST(QtPictures, EachCursorShapeShowsItsResourceCursor) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   backend.showCursor(CursorShape::Arrow);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "one override at a time, all gone";
+}
+
+// The help window on the manual beside the program: the contents, a link followed, Back and
+// Forward, and a page that is not there. Screenshots of two pages land in the build folder.
+TEST(QtHelp, TheWindowShowsThePagesAndGoesBackAndForth) {
+  application();
+  QtWindowingBackend backend;
+  backend.showHelp(VLM_HELP_DIR "/index.html");
+  QtHelpWindow* help = backend.helpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->shownTitle().toStdString(), "Velmora Help");
+  EXPECT_EQ(help->windowTitle().toStdString(), "Velmora Help - Velmora Help");
+  EXPECT_TRUE(help->browser()->toPlainText().contains("Tutorial: your first track"));
+  EXPECT_TRUE(help->grab().save(VLM_SCREENSHOT_DIR "/help_contents.png"));
+
+  help->browser()->setSource(QUrl("tutorial.html"));  // as a click on the link does
+  EXPECT_EQ(help->shownTitle().toStdString(), "Tutorial: your first track");
+  EXPECT_TRUE(help->browser()->toPlainText().contains("Built-in GM Synth"));
+  EXPECT_TRUE(help->grab().save(VLM_SCREENSHOT_DIR "/help_tutorial.png"));
+  help->browser()->backward();
+  EXPECT_EQ(help->shownTitle().toStdString(), "Velmora Help");
+  help->browser()->forward();
+  EXPECT_EQ(help->shownTitle().toStdString(), "Tutorial: your first track");
+
+  backend.showHelp(VLM_HELP_DIR "/cmd-3101.html");
+  EXPECT_EQ(backend.helpWindow(), help) << "one help window";
+  EXPECT_EQ(help->shownTitle().toStdString(), "MIDI / Memory Setup...");
+
+  backend.showHelp("/no/such/help/index.html");
+  EXPECT_TRUE(help->browser()->toPlainText().contains("/no/such/help/index.html is missing"));
+  backend.closeHelp();
+  EXPECT_EQ(backend.helpWindow(), nullptr);
 }
 
 }  // namespace
