@@ -2,6 +2,8 @@
 #include "shell/track_commands.h"
 #include "shell/dialog_commands.h"
 #include "shell/function_dialog_commands.h"
+#include "shell/file_commands.h"
+#include "shell/help_commands.h"
 #include "shell/menu_commands.h"
 #include "shell/track_editor_commands.h"
 
@@ -12,4 +14,6 @@ void installCommandHandlers() {
   registerCommandHandlers(dialogCommands());
   registerCommandHandlers(functionDialogCommands());
   registerCommandHandlers(trackEditorCommands());
+  registerCommandHandlers(fileCommands());
+  registerCommandHandlers(helpCommands());
 }

@@ -10,7 +10,6 @@
 #include "files/midi_import.h"
 #include "files/pattern_file.h"
 #include "files/song_file.h"
-#include "model/engine_requests.h"
 #include "model/engine_state.h"
 #include "platform/windowing/file_access.h"
 #include "platform/windowing/message_box.h"
@@ -31,24 +30,8 @@ constexpr int CMD_SAVE_PATTERN = 1108;
 constexpr int CMD_LOAD_TRACK = 1109;
 constexpr int CMD_SAVE_TRACK = 1110;
 
-inline constexpr const char* MSG_WHILE_RECORDING = "Can't do this while recording!";
 inline constexpr const char* MSG_LOADING_ERASES = "Loading will erase old song!";
 inline constexpr const char* MSG_FILE_NOT_FOUND = "File not found!";
-
-bool isRecentCommand(int command) {
-  return command >= RECENT_FILE_FIRST_COMMAND && command < RECENT_FILE_FIRST_COMMAND + RECENT_FILES_MAX;
-}
-
-// The guard of every file command: refused while recording; the notes sounding through MIDI thru
-// are released before a file dialog takes the keyboard away.
-bool refusedWhileRecording() {
-  if (sharedLoad(&engineState().recording) != 0) {
-    messageBox(MSG_WHILE_RECORDING, BoxIcon::Stop, BoxButtons::Ok);
-    return true;
-  }
-  requestThruNotesOff();
-  return false;
-}
 
 void stopIfRunning() {
   if (sharedLoad(&engineState().stopped) == 0) stopButton();
@@ -89,8 +72,11 @@ int importAskedMidiFile() {
   return importMidiFile(1, keepOld, loadTempoSig);
 }
 
-// The song or MIDI file of recent-file entry `index`.
-void loadRecentFile(WindowHost& host, int index) {
+// The song or MIDI file of a recent-file entry.
+void loadRecentFile(CommandTarget& target, int command) {
+  const int index = recentFiles().indexOfCommand(command);
+  if (index < 0) return;
+  WindowHost& host = target.host();
   const std::string path = recentFiles().path(index);
   setFilePath(path);
   stopIfRunning();
@@ -124,52 +110,49 @@ void loadRecentFile(WindowHost& host, int index) {
   repaint(host);
 }
 
+void loadSongCommand(CommandTarget& target, int) {
+  stopButton();
+  loadSong(0);
+  // Also after a failure: a song too big for the pool has been cleared.
+  moveSongPositionToStart();
+  repaint(target.host());
+}
+
+void saveSongCommand(CommandTarget&, int) { saveSong(); }
+
+void loadMidiCommand(CommandTarget& target, int) {
+  stopIfRunning();
+  importMidiFile(0, 0, 1);
+  moveSongPositionToStart();
+  repaint(target.host());
+}
+
+void saveMidiCommand(CommandTarget&, int) { exportMidiFile(currentPattern()); }
+
+void loadPatternCommand(CommandTarget& target, int) {
+  if (loadPattern(currentPattern()) == 1) repaint(target.host());
+}
+
+void savePatternCommand(CommandTarget&, int) { savePattern(currentPattern()); }
+
+void loadTrackCommand(CommandTarget& target, int) {
+  if (loadTrack(currentPattern(), currentTrack()) == 1) repaint(target.host());
+}
+
+void saveTrackCommand(CommandTarget&, int) { saveTrack(currentPattern(), currentTrack()); }
+
+constexpr CommandHandlerEntry ENTRIES[] = {
+    {CMD_LOAD_SONG, CMD_LOAD_SONG, loadSongCommand},
+    {CMD_SAVE_SONG, CMD_SAVE_SONG, saveSongCommand},
+    {CMD_LOAD_MIDI, CMD_LOAD_MIDI, loadMidiCommand},
+    {CMD_SAVE_MIDI, CMD_SAVE_MIDI, saveMidiCommand},
+    {CMD_LOAD_PATTERN, CMD_LOAD_PATTERN, loadPatternCommand},
+    {CMD_SAVE_PATTERN, CMD_SAVE_PATTERN, savePatternCommand},
+    {CMD_LOAD_TRACK, CMD_LOAD_TRACK, loadTrackCommand},
+    {CMD_SAVE_TRACK, CMD_SAVE_TRACK, saveTrackCommand},
+    {RECENT_FILE_FIRST_COMMAND, RECENT_FILE_FIRST_COMMAND + RECENT_FILES_MAX - 1, loadRecentFile},
+};
+
 }  // namespace
 
-bool isFileCommand(int command) {
-  return (command >= CMD_LOAD_SONG && command <= CMD_SAVE_SONG) ||
-         (command >= CMD_LOAD_MIDI && command <= CMD_SAVE_TRACK) || isRecentCommand(command);
-}
-
-bool fileCommand(WindowHost& host, int command) {
-  if (!isFileCommand(command)) return false;
-  if (isRecentCommand(command) && recentFiles().indexOfCommand(command) < 0) return true;
-  if (refusedWhileRecording()) return true;
-  switch (command) {
-    case CMD_LOAD_SONG:
-      stopButton();
-      loadSong(0);
-      // Also after a failure: a song too big for the pool has been cleared.
-      moveSongPositionToStart();
-      repaint(host);
-      break;
-    case CMD_SAVE_SONG:
-      saveSong();
-      break;
-    case CMD_LOAD_MIDI:
-      stopIfRunning();
-      importMidiFile(0, 0, 1);
-      moveSongPositionToStart();
-      repaint(host);
-      break;
-    case CMD_SAVE_MIDI:
-      exportMidiFile(currentPattern());
-      break;
-    case CMD_LOAD_PATTERN:
-      if (loadPattern(currentPattern()) == 1) repaint(host);
-      break;
-    case CMD_SAVE_PATTERN:
-      savePattern(currentPattern());
-      break;
-    case CMD_LOAD_TRACK:
-      if (loadTrack(currentPattern(), currentTrack()) == 1) repaint(host);
-      break;
-    case CMD_SAVE_TRACK:
-      saveTrack(currentPattern(), currentTrack());
-      break;
-    default:
-      loadRecentFile(host, recentFiles().indexOfCommand(command));
-      break;
-  }
-  return true;
-}
+std::span<const CommandHandlerEntry> fileCommands() { return ENTRIES; }

@@ -7,31 +7,24 @@
 
 namespace {
 
-struct HelpPage {
-  int command;
-  const char* page;
-};
-constexpr HelpPage PAGES[] = {
-    {1112, "index.html"},
-    {1113, "tutorial.html"},
-    {1111, "using-help.html"},
+const char* pageOf(int command) {
+  switch (command) {
+    case 1112: return "index.html";
+    case 1113: return "tutorial.html";
+    default: return "using-help.html";  // 1111
+  }
+}
+
+void showHelpCommand(CommandTarget&, int command) {
+  // helpPath is the index page; the others stand beside it.
+  const std::size_t slash = helpPath.rfind('/');
+  showHelpPage(helpPath.substr(0, slash == std::string::npos ? 0 : slash + 1), pageOf(command));
+}
+
+constexpr CommandHandlerEntry ENTRIES[] = {
+    {1111, 1113, showHelpCommand},
 };
 
 }  // namespace
 
-bool isHelpCommand(int command) {
-  for (const HelpPage& p : PAGES)
-    if (p.command == command) return true;
-  return false;
-}
-
-bool helpCommand(int command) {
-  for (const HelpPage& p : PAGES)
-    if (p.command == command) {
-      // helpPath is the index page; the others stand beside it.
-      const std::size_t slash = helpPath.rfind('/');
-      showHelpPage(helpPath.substr(0, slash == std::string::npos ? 0 : slash + 1), p.page);
-      return true;
-    }
-  return false;
-}
+std::span<const CommandHandlerEntry> helpCommands() { return ENTRIES; }

@@ -2,6 +2,8 @@
 // and "&Using Help" (1111) the page on the help window itself, all in the help window.
 #pragma once
 
-bool isHelpCommand(int command);
-// Runs one of them; false for any other command.
-bool helpCommand(int command);
+#include <span>
+
+#include "shell/commands.h"
+
+std::span<const CommandHandlerEntry> helpCommands();

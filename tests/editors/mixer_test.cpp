@@ -535,7 +535,7 @@ TEST_F(MixerTest, SnapshotsSurviveSaveAndLoadByteForByteAndClearSongResetsTheMix
   EXPECT_EQ(+portRecord(PORT_A).param[MIX_BANK].mixPending[15], -1);
   EXPECT_EQ(+portRecord(PORT_A).group[1], 0);
 
-  std::strncpy(filePath, path.c_str(), sizeof filePath - 1);
+  filePath = path;
   ASSERT_EQ(loadSong(1), 1);
   EXPECT_EQ(std::memcmp(songSettings().mixerSnapshots, kept, sizeof kept), 0);
 

@@ -315,4 +315,41 @@ TEST_F(FileCommandsGui, TheHelpCommandsShowTheirPagesFromTheHelpFolder) {
   EXPECT_EQ(run(), 0);
 }
 
+// The song dialogs open in the folder last used for loading, resp. saving; with "R&emember File
+// Paths" off they open in the current folder, and the folders are still remembered.
+TEST_F(FileCommandsGui, TheSongDialogsOpenInTheirRememberedFoldersUnlessRememberFilePathsIsOff) {
+  for (const char* sub : {"/saved", "/other"}) ASSERT_EQ(mkdir((dir + sub).c_str(), 0755), 0);
+  passAboutBox();
+  step([&] {
+    windowing.expectSaveDialog(dir + "/saved/one.SNG");
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    windowing.expectSaveDialog(std::nullopt);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    windowing.expectOpenDialog(std::nullopt);
+    pressKey(Qt::Key_O, Qt::ControlModifier);
+    trigger(3312);  // off
+    EXPECT_FALSE(window->menuItemChecked(3312));
+    windowing.expectSaveDialog(dir + "/other/two.SNG");
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(songSaveDir, dir + "/other/") << "remembered all the same";
+    trigger(3312);  // on again
+    windowing.expectSaveDialog(std::nullopt);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+
+    const std::vector<FileDialogRequest>& shown = windowing.dialogsShown();
+    EXPECT_EQ(shown.size(), 5u);
+    if (shown.size() == 5) {
+      EXPECT_EQ(shown[0].initialDirectory, dir + "/") << "the start folder at first";
+      EXPECT_EQ(shown[1].initialDirectory, dir + "/saved/") << "where the song was saved";
+      EXPECT_EQ(shown[1].proposedName, "one.SNG");
+      EXPECT_EQ(shown[2].initialDirectory, dir + "/") << "loading has a folder of its own";
+      EXPECT_EQ(shown[3].initialDirectory, "") << "the current folder";
+      EXPECT_EQ(shown[4].initialDirectory, dir + "/other/");
+    }
+    return true;
+  });
+  endWithNo();
+  EXPECT_EQ(run(), 0);
+}
+
 }  // namespace
