@@ -133,12 +133,22 @@ class Session:
             time.sleep(0.05)
         return False
 
+    def wait_gone(self, name, seconds):
+        end = time.time() + seconds
+        while time.time() < end:
+            if not self.xdo("search", "--onlyvisible", "--name", name).stdout.split():
+                return True
+            time.sleep(0.05)
+        return False
+
     def pass_start_boxes(self):
-        check(self.wait_window("^About Velmora$", 20), "the About box appears at the start")
+        check(self.wait_window("^About Velmora$", 30), "the About box appears at the start")
         self.key("Return")
-        # Without a MIDI device that opened the program says so once.
-        if self.wait_window("^Velmora$", 2):
+        check(self.wait_gone("^About Velmora$", 10), "the About box closes")
+        # Without a MIDI device that opened the program says so once, right after it.
+        if self.wait_window("^Velmora$", 4):
             self.key("Return")
+            check(self.wait_gone("^Velmora$", 10), "the setup message closes")
         check(self.wait_window("^Velmora - ", 5), "the main window is shown")
 
     def quit_without_saving(self):
