@@ -250,7 +250,7 @@ TEST_F(NotePadTest, TheTextIsKeptWithTheSongByteForByteAndCutTo199Bytes) {
   ASSERT_EQ(saveSong(), 1);
   clearSong();
   EXPECT_EQ(songSettings().notePadText[0], 0) << "Clear Song empties it";
-  std::strncpy(filePath, path.c_str(), sizeof filePath - 1);
+  filePath = path;
   ASSERT_EQ(loadSong(1), 1);
   EXPECT_EQ(std::memcmp(songSettings().notePadText, kept, sizeof kept), 0) << "all 200 bytes as saved";
   std::remove(path.c_str());
