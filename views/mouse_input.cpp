@@ -52,9 +52,13 @@ RepeatGate& mainRepeatGate() { return mainGate; }
 RepeatGate& dialogRepeatGate() { return dialogGate; }
 
 void mouseMessage(MouseRouting& routing, MouseMessage message, int x, int y, std::int32_t now) {
+  // A press with no button held starts a new hold even when no poll saw the release before it:
+  // the repeat delay counts from this press, not from the last one.
+  const bool freshPress = leftDown == 0 && rightDown == 0;
   switch (message) {
     case MouseMessage::LeftDown:
       if (routing.leftDownOpensMenu(x, y)) return;
+      if (freshPress) mainGate.counter = 0;
       leftDown = leftPressed = 1;
       leftPressTime = now;
       break;
@@ -62,6 +66,7 @@ void mouseMessage(MouseRouting& routing, MouseMessage message, int x, int y, std
       leftDown = 0;
       break;
     case MouseMessage::RightDown:
+      if (freshPress) mainGate.counter = 0;
       rightDown = rightPressed = 1;
       rightPressTime = now;
       break;

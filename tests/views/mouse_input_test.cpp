@@ -123,6 +123,21 @@ TEST_F(MouseInput, AHeldButtonOffADoubleClickFieldStepsAtOnceThenRepeatsAfter150
   EXPECT_EQ(routing.log, (Log{"tick 0"})) << "the view's tick runs on every poll";
 }
 
+TEST_F(MouseInput, APressAfterAReleaseNoPollSawStartsANewHold) {
+  // Two quick clicks with no poll between the first release and the second press: the second
+  // press steps once and then waits its own 150 ms, as a hold of its own.
+  host.cursor = {300, 40};
+  message(MouseMessage::LeftDown, 10000);
+  EXPECT_EQ(pollAt(10005), (Log{"click 300,40 code 1"}));
+  message(MouseMessage::LeftUp, 10100);
+  message(MouseMessage::LeftDown, 10200);
+  EXPECT_EQ(pollAt(10205), (Log{"click 300,40 code 1"}));
+  EXPECT_TRUE(pollAt(10215).empty()) << "the repeat delay counts from the second press";
+  // A second button joining a hold keeps the hold's delay.
+  message(MouseMessage::RightDown, 10300);
+  EXPECT_EQ(pollAt(10360), (Log{"click 300,40 code 3"}));
+}
+
 TEST_F(MouseInput, ASingleClickOnADoubleClickFieldActsOnlyAfter250ms) {
   host.cursor = {40, 40};
   message(MouseMessage::LeftDown, 10000);
