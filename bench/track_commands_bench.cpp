@@ -3,7 +3,7 @@
 // smaller to the larger (n log n grows about 12.5 times), and its ratio to sortTrack at the
 // larger size. Mixdown runs on a pattern of 24 tracks holding that many events between them
 // (24 tracks of 100,000 events each would not fit the largest pool). Best of several runs; the
-// track is built again before each.
+// track is built again before each. The remixes' messages appear on stderr.
 //
 //   build/release/bench/vlm_bench_track_commands
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "processing/modify_track.h"
 #include "processing/note_lengths.h"
 #include "processing/push_track.h"
+#include "processing/remix.h"
 #include "processing/track_check.h"
 #include "processing/track_undo.h"
 #include "processing/twelve_tone.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int PATTERN = 1;  // not the pattern the (stopped) engine would play
+constexpr int PATTERN = 1;
 constexpr int RUNS = 5;
 constexpr Tick START = 3072;
 
@@ -110,6 +111,10 @@ int main() {
   EngineState& s = engineState();
   s.currentPattern = 0;
   s.currentTrack = 0;
+  // The (stopped) engine's main layer plays pattern 6 and never PATTERN, even when a command
+  // makes PATTERN current: nothing waits for an engine that does not run.
+  entryRecord(0).pattern = trackAt(5, 0);
+  s.curEntry = entryAt(0);
 
   const Command sortReference{"sortTrack (reference)", 0, false, [] { sortTrack(trackRecord(PATTERN, 0).firstEvent); }};
   const Command commands[] = {
@@ -158,6 +163,8 @@ int main() {
          measuresOnTracks(START + 4 * 768, START + 20 * 768, true, PATTERN);
        }},
       {"mixdown of 24 tracks", 0, true, [] { mixdownTracks(PATTERN); }},
+      {"remix by note number (23 pitches to the empty tracks)", 0, false, [] { remixTrackByNote(PATTERN, 0); }},
+      {"remix by channel (16 channels)", 0, false, [] { remixTrackByChannel(PATTERN, 0); }},
   };
 
   std::printf("best of %d runs; growth = time at 100,000 / time at 10,000 (n log n: about 12.5)\n\n", RUNS);

@@ -192,13 +192,6 @@ class DeleteEventsDialog : public FunctionDialog {
  private:
   static bool usesData1(int k) { return k >= KIND_NOTE_OFF && k <= KIND_PITCH_WHEEL; }
   static bool usesData2(int k) { return usesData1(k) && k != KIND_PROGRAM && k != KIND_CHANNEL_PRESSURE; }
-  // Lengths are measured from the start of the arrangement entry in view in song mode.
-  static Tick lengthReference() {
-    const EngineState& s = engineState();
-    if (!s.songMode) return SONG_START;
-    return entryStart(editorShown ? s.recordEntry : s.songPosition);
-  }
-
   DeleteMode mode_;
   int pattern_;
   int track_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editors/editor_frame.h"
+#include "model/song_structure.h"
 #include "model/engine_state.h"
 #include "model/position_format.h"
 #include "model/time_base.h"
@@ -115,6 +117,12 @@ bool refusedWhileRecording() {
   if (sharedLoad(&engineState().recording) == 0) return false;
   messageBox(RECORDING_REFUSAL, BoxIcon::Stop, BoxButtons::Ok);
   return true;
+}
+
+Tick lengthReference() {
+  const EngineState& s = engineState();
+  if (!s.songMode) return SONG_START;
+  return entryStart(editorShown ? s.recordEntry : s.songPosition);
 }
 
 void warn(const char* text) { messageBox(text, BoxIcon::Exclamation, BoxButtons::Ok); }

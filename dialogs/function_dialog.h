@@ -81,6 +81,9 @@ inline constexpr const char* MEMORY_WARNING =
 
 // "Can't do this while recording!" (stop icon) when recording runs; true then.
 bool refusedWhileRecording();
+// Where the length fields of a dialog opened now are measured from: the start of the arrangement
+// entry in view in song mode, else bar 1.
+Tick lengthReference();
 // A warning box (exclamation icon, OK).
 void warn(const char* text);
 // The current pattern and track shown in the track list after an operation (the list scrolls

@@ -1,6 +1,7 @@
 #include "resources/dialog_templates.h"
 
 #include "resources/function_dialogs.h"
+#include "resources/track_dialog_templates.h"
 
 namespace {
 
@@ -167,5 +168,6 @@ constexpr DialogTemplate templates[] = {
 const DialogTemplate* findDialogTemplate(std::string_view name) {
   for (const DialogTemplate& t : templates)
     if (name == t.name) return &t;
-  return findFunctionDialogTemplate(name);
+  if (const DialogTemplate* t = findFunctionDialogTemplate(name)) return t;
+  return findTrackDialogTemplate(name);
 }

@@ -2,7 +2,9 @@
 
 #include "editors/editor_frame.h"
 #include "processing/quantize.h"
+#include "processing/track_check.h"
 #include "processing/track_command.h"
+#include "processing/transform_track.h"
 #include "views/track_list.h"
 #include "views/upper_area.h"
 
@@ -29,6 +31,9 @@ void showTrack(int, int track) {
   redrawTrackList();
 }
 
+// The transform of events asks for the track check afterwards, without an undo copy.
+void checkAfterTransform(int pattern, int track) { checkTrack(pattern, track, 0); }
+
 void redrawTrackView() {
   if (mainViewActive != 0) redrawTrackList();
   else if (editorShown()) repositionEditor();
@@ -43,4 +48,5 @@ void installTrackCommandViews() {
   hooks.showTrack = showTrack;
   hooks.redrawTrackView = redrawTrackView;
   setTrackCommandHooks(hooks);
+  setTransformTrackCheck(checkAfterTransform);
 }

@@ -78,6 +78,8 @@ class DialogWindow {
   virtual int comboSelection(int /*id*/) { return -1; }
   // Shows or hides a control (a hidden one takes no clicks).
   virtual void showItem(int /*id*/, bool /*shown*/) {}
+  // Enables or disables a control (a disabled one is grayed and takes no clicks).
+  virtual void enableItem(int /*id*/, bool /*enabled*/) {}
   // The dialog's title.
   virtual void setCaption(std::string_view /*text*/) {}
   // Gives a control the keyboard focus.

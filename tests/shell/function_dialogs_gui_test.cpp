@@ -299,6 +299,8 @@ TEST_F(FunctionDialogsGui, DeleteKeepAndTransformShowTheirOwnControlsAndApply) {
   stepField(DELETE_CHANNEL_HIGH, Qt::LeftButton, [] { return eventCondition().channelHigh == 15; });
   choose(DELETE_PART_USE, 0);
   shot("transform_events_dialog.png");
+  // The transform is followed by the track check, which asks first.
+  check([this] { windowing.expectBox("Check track?", BoxIcon::Question, BoxButtons::OkCancel, BoxAnswer::Ok); });
   press(DELETE_DO_IT);
   // DO IT keeps the dialog open. Each controller takes its value as number (-2-), on channel 1.
   step([] { return events(0, 0).size() == 4 && events(0, 0)[1] == controller(T + 1, 0, 5, 5); });

@@ -241,6 +241,10 @@ void QtDialog::showItem(int id, bool shown) {
   if (QWidget* w = control(id)) w->setVisible(shown);
 }
 
+void QtDialog::enableItem(int id, bool enabled) {
+  if (QWidget* w = control(id)) w->setEnabled(enabled);
+}
+
 void QtDialog::setCaption(std::string_view text) {
   setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }

@@ -35,6 +35,7 @@ class QtDialog : public QDialog, public DialogWindow {
   void selectComboItem(int id, int index) override;
   int comboSelection(int id) override;
   void showItem(int id, bool shown) override;
+  void enableItem(int id, bool enabled) override;
   void setCaption(std::string_view text) override;
   void focusItem(int id) override;
   void addListItem(int id, std::string_view text) override;
