@@ -6,7 +6,11 @@ collect.
 import os
 import signal
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_server import start_xvfb  # noqa: E402
 
 failures = []
 
@@ -17,27 +21,13 @@ def check(condition, what):
         print("FAILED:", what, flush=True)
 
 
-def free_display():
-    for n in range(400 + os.getpid() % 300, 1000):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free display number")
-
-
 class Session:
     def __init__(self, work, velmora, probe, out, prefix, screen="640x480x24"):
         self.work = work
         self.velmora, self.out, self.prefix = velmora, out, prefix
-        self.display = free_display()
+        self.xvfb, self.display = start_xvfb(screen)
         self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
         self.env.pop("QT_QPA_PLATFORM", None)
-        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", screen, "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.05)
         probe = subprocess.run([probe], env=self.env, capture_output=True, text=True, check=True)
         height, width, leading, self.client_x, self.client_y = map(int, probe.stdout.split())
         # Zoom program 0 on a 640-pixel screen: no extra width or height.

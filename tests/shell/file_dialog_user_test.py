@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_server import start_xvfb  # noqa: E402
+
 VELMORA, VLMTOOL, OUT = sys.argv[1:4]
 failures = []
 
@@ -51,26 +54,12 @@ def recent_files(settings):
     return paths
 
 
-def free_display():
-    for n in range(150 + os.getpid() % 300, 1000):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free display number")
-
-
 class Session:
     def __init__(self, work):
         self.work = work
-        self.display = free_display()
+        self.xvfb, self.display = start_xvfb("1024x768x24")
         self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
         self.env.pop("QT_QPA_PLATFORM", None)
-        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.05)
         self.program = None
 
     def close(self):
@@ -232,6 +221,9 @@ def main():
         finally:
             s.close()
     finally:
+        log = os.path.join(work, "velmora.err")
+        if failures and os.path.exists(log):
+            print("what the program printed:\n" + open(log, errors="replace").read()[-4000:])
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print(f"{len(failures)} checks failed")

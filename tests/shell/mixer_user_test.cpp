@@ -242,15 +242,17 @@ std::vector<Box> greenCaps(const QImage& shot) {
 }
 
 TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
-  // An X server of our own on a display number nobody uses.
-  int number = 60 + getpid() % 200;
-  while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
-         access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
-    ++number;
-  display = ":" + std::to_string(number);
-  Child xvfb({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-  for (int i = 0; i < 250 && access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0; ++i) sleepMs(20);
-  ASSERT_EQ(access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK), 0) << "Xvfb did not start";
+  // An X server of our own: Xvfb picks a free display and writes its number once it is ready.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  Child xvfb({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  close(ready[1]);
+  std::string number;
+  char c;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
