@@ -9,14 +9,17 @@
 
 #include "dialogs/internal_recording_dialog.h"
 #include "dialogs/note_pad.h"
+#include "dialogs/process_tempo_track.h"
 #include "engine/byte_ring.h"
 #include "engine/output.h"
 #include "files/song_file.h"
 #include "model/chain_walk.h"
 #include "model/event_slot.h"
+#include "model/position_format.h"
 #include "model/song_structure.h"
 #include "platform/windowing/file_dialogs.h"
 #include "processing/internal_recording.h"
+#include "processing/part_locators.h"
 #include "processing/tempo_processing.h"
 #include "tests/dialogs/dialog_fixture.h"
 
@@ -113,6 +116,94 @@ TEST_F(TempoProcessingTest, ARampSetsTheTempoEventsBetweenThePartLocatorsOnly) {
   processTempoRamp(100, 120, 6144, 6144);
   processTempoRamp(100, 120, 6144, 3072);
   EXPECT_EQ(tempos(), std::vector<int>(everyQuarter.size(), 90)) << "left >= right changes nothing";
+}
+
+class ProcessTempoTrackTest : public TempoProcessingTest {
+ protected:
+  void SetUp() override {
+    TempoProcessingTest::SetUp();
+    resetPartLocators();
+    rampStartTempo = 100;
+    rampEndTempo = 120;
+    for (int id : {TEMPO_PERCENT_ITEM, RAMP_START_ITEM, RAMP_LEFT_ITEM, RAMP_END_ITEM, RAMP_RIGHT_ITEM})
+      dialog.addValueItem(id);
+  }
+  void hold(int item, int code, int steps) { DialogFixture::hold(procedure, dialog, item, code, steps); }
+  ControlsDialog dialog;
+  ProcessTempoTrackDialog procedure{host};
+};
+
+TEST_F(ProcessTempoTrackTest, ThePercentageStaysWithinTheTracksLimitsAndItsOkScalesEveryTempo) {
+  tempoTrack({{0, 100}, {3072, 200}});
+  procedure.onInit(dialog);
+  ASSERT_TRUE(dialog.timerRunning);
+  EXPECT_EQ(procedure.tempoPercent(), 0);
+  EXPECT_EQ(procedure.percentMin(), -75);
+  EXPECT_EQ(procedure.percentMax(), 25);
+  procedure.onPaint(dialog, dialog.dc);
+  EXPECT_TRUE(drew(dialog, "text 108,0 '0' transparent")) << ::testing::PrintToString(dialog.dc.log);
+  EXPECT_TRUE(drew(dialog, "text 108,20 '100' transparent"));
+  EXPECT_TRUE(drew(dialog, "text 108,40 '" + formatPosition(3072) + "' transparent"));
+  EXPECT_TRUE(drew(dialog, "text 108,60 '120' transparent"));
+  EXPECT_TRUE(drew(dialog, "text 108,80 '" + formatPosition(6144) + "' transparent"));
+
+  hold(TEMPO_PERCENT_ITEM, 1, 40);
+  EXPECT_EQ(procedure.tempoPercent(), 25) << "no more than the fastest tempo allows";
+  hold(TEMPO_PERCENT_ITEM, 2, 120);
+  EXPECT_EQ(procedure.tempoPercent(), -75);
+  hold(TEMPO_PERCENT_ITEM, 1, 100);
+  EXPECT_EQ(procedure.tempoPercent(), 25);
+  EXPECT_EQ(tempos(), (std::vector<int>{100, 200})) << "nothing changes before OK";
+  procedure.onCommand(dialog, TEMPO_PERCENT_OK);
+  EXPECT_TRUE(dialog.ended);
+  EXPECT_EQ(dialog.result, TEMPO_PERCENT_OK);
+  EXPECT_FALSE(dialog.timerRunning);
+  EXPECT_EQ(tempos(), (std::vector<int>{125, 250}));
+
+  // The next opening starts at 0 again, with the limits of the new tempos.
+  ControlsDialog again;
+  ProcessTempoTrackDialog second(host);
+  second.onInit(again);
+  EXPECT_EQ(second.tempoPercent(), 0);
+  EXPECT_EQ(second.percentMax(), 0);
+  EXPECT_EQ(second.percentMin(), -80);
+}
+
+TEST_F(ProcessTempoTrackTest, TheRampGroupsOkRampsBetweenThePartLocatorsItsFieldsEdit) {
+  std::vector<std::pair<int, int>> everyQuarter;
+  for (int t = 2880; t <= 6336; t += 192) everyQuarter.push_back({t, 90});
+  tempoTrack(everyQuarter);
+  procedure.onInit(dialog);
+  hold(RAMP_START_ITEM, 2, 90);
+  EXPECT_EQ(rampStartTempo, 25) << "25 BPM at least";
+  hold(RAMP_START_ITEM, 1, 75);
+  EXPECT_EQ(rampStartTempo, 100);
+  hold(RAMP_END_ITEM, 1, 200);
+  EXPECT_EQ(rampEndTempo, 250) << "250 BPM at most";
+  hold(RAMP_END_ITEM, 2, 130);
+  EXPECT_EQ(rampEndTempo, 120);
+  // The left locator one beat on and back (the pointer is over the field's beat digits).
+  hold(RAMP_LEFT_ITEM, 1, 1);
+  EXPECT_EQ(partLeft, 3072 + 192);
+  hold(RAMP_LEFT_ITEM, 2, 1);
+  EXPECT_EQ(partLeft, 3072);
+  procedure.onCommand(dialog, DIALOG_CANCEL);
+  EXPECT_EQ(tempos(), std::vector<int>(everyQuarter.size(), 90)) << "CANCEL changes no tempo";
+
+  ControlsDialog again;
+  for (int id : {TEMPO_PERCENT_ITEM, RAMP_START_ITEM, RAMP_LEFT_ITEM, RAMP_END_ITEM, RAMP_RIGHT_ITEM}) again.addValueItem(id);
+  ProcessTempoTrackDialog second(host);
+  second.onInit(again);
+  EXPECT_EQ(rampStartTempo, 100) << "the ramp's tempos are kept";
+  second.onCommand(again, RAMP_OK);
+  EXPECT_EQ(again.result, RAMP_OK);
+  const std::vector<int> got = tempos();
+  ASSERT_EQ(got.size(), everyQuarter.size());
+  EXPECT_EQ(got[0], 90);
+  EXPECT_EQ(got[1], 100);
+  EXPECT_EQ(got[9], 110);
+  EXPECT_EQ(got[16], 118);
+  EXPECT_EQ(got[17], 90);
 }
 
 // ---- Internal recording --------------------------------------------------------------------

@@ -23,11 +23,13 @@
 #include "dialogs/internal_recording_dialog.h"
 #include "dialogs/midi_setup.h"
 #include "dialogs/note_pad.h"
+#include "dialogs/process_tempo_track.h"
 #include "dialogs/overall_settings.h"
 #include "dialogs/quantize_settings.h"
 #include "engine/devices.h"
 #include "files/settings_file.h"
 #include "model/engine_requests.h"
+#include "model/event_slot.h"
 #include "model/song_settings.h"
 #include "processing/internal_recording.h"
 #include "shell/device_entries.h"
@@ -348,6 +350,8 @@ TEST_F(SetupDialogsGui, OverallSettingsFromItsKeyTakeTheFilterAtOnceAndTheTransp
     EXPECT_EQ(+s.noTransposeA[3], 1);
     EXPECT_EQ(+s.noTransposeB[15], 1);
     EXPECT_EQ(songSettings().mouseIncButton, 2);
+    songSettings().mouseIncButton = 1;  // back as the other tests of this program expect it
+    songSettings().mouseDecButton = 2;
     return true;
   });
   endProgram();
@@ -470,6 +474,49 @@ TEST_F(SetupDialogsGui, TheNotePadFromItsKeyKeepsAtMost199CharactersAndCancelKee
   step([] {
     const std::string expected = std::string("Intro: 8 bars\nVerse: the bass enters on 3\n") + std::string(200, '-');
     EXPECT_EQ(std::string(songSettings().notePadText), expected.substr(0, 199));
+    return true;
+  });
+  endProgram();
+  EXPECT_EQ(run(), 0);
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
+}
+
+TEST_F(SetupDialogsGui, ProcessTempoTrackScalesTheTempoTrackFromItsOwnOkButton) {
+  ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
+  writeLoopbackSettings();
+  passAboutBox();
+  // The tempo editor's "Process..." button is not built yet: the dialog is opened as it would.
+  bool changed = false;
+  step([this, &changed] {
+    songSettings().mouseIncButton = 1;  // "Left button increases"
+    songSettings().mouseDecButton = 2;
+    QTimer::singleShot(0, window, [this, &changed] { changed = runProcessTempoTrack(*window); });
+    return true;
+  });
+  inDialog("Process Tempo Track", [&](QtDialog& d) {
+    // A new song's tempo track holds one event of 120 (-79 % .. 108 %).
+    pressOver(d, TEMPO_PERCENT_ITEM);
+  }, true);
+  // The dialog's timer steps the percentage while the button is held, once the clock moved on.
+  step([this, ticks = 0]() mutable {
+    now += 200;
+    return ++ticks > 20;
+  });
+  step([&] {
+    auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return false;
+    releaseButton(*d, TEMPO_PERCENT_ITEM);
+    screenshot(*d, "process_tempo_track_dialog.png");
+    click(*d, TEMPO_PERCENT_OK);
+    return true;
+  });
+  step([] { return QApplication::activeModalWidget() == nullptr; });
+  step([ticks = 0]() mutable { return ++ticks > 1; });
+  step([&] {
+    EXPECT_TRUE(changed);
+    const FarPtr first = engineState().tempoTrack.firstEvent;
+    EXPECT_GT(getByte0(first), 120) << "the held left button raised every tempo";
+    EXPECT_LE(getByte0(first), 250);
     return true;
   });
   endProgram();
