@@ -21,6 +21,7 @@
 
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
+#include "platform/multimedia/due_order.h"
 #include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/midi_bytes.h"
 
@@ -240,25 +241,17 @@ class JackOutput final : public OutputPort {
   }
 
   // Process thread: writes every message due in this cycle at its frame, in the order of its
-  // queue; the two queues meet in the order of their frames.
+  // queue; the two queues meet in the order of their frames, and late ones (a stalled cycle) go at
+  // the earliest frame that keeps the order.
   void process(jack_nframes_t frames, jack_nframes_t cycleStart) {
     void* buffer = jack_port_get_buffer(port_, frames);
     jack_midi_clear_buffer(buffer);
     cycles_.fetch_add(1);
     if (consuming_.exchange(true)) return;
-    jack_nframes_t lastOffset = 0;
+    DueOrder due(immediate_, ordered_, frames,
+                 [cycleStart](const Outgoing& item) { return framesBetween(cycleStart, item.due); });
     bool wroteAny = false;
-    for (;;) {
-      const Outgoing* a = immediate_.peek();
-      const Outgoing* b = ordered_.peek();
-      if (a == nullptr && b == nullptr) break;
-      const bool fromImmediate = b == nullptr || (a != nullptr && framesBetween(b->due, a->due) < 0);
-      const Outgoing* item = fromImmediate ? a : b;
-      const std::int32_t due = framesBetween(cycleStart, item->due);
-      if (due >= static_cast<std::int32_t>(frames)) break;  // due in a later cycle
-      // Late ones (a stalled cycle) go at the earliest frame that keeps the order.
-      const bool late = due < static_cast<std::int32_t>(lastOffset);
-      const jack_nframes_t offset = late ? lastOffset : static_cast<jack_nframes_t>(due);
+    while (const Outgoing* item = due.next()) {
       std::uint8_t shortBytes[3];
       const std::uint8_t* bytes = shortBytes;
       std::size_t size;
@@ -268,15 +261,14 @@ class JackOutput final : public OutputPort {
       } else {
         size = static_cast<std::size_t>(unpackShortMessage(item->message, shortBytes));
       }
-      if (jack_midi_event_write(buffer, offset, bytes, size) != 0 && wroteAny) {
+      if (jack_midi_event_write(buffer, due.frame(), bytes, size) != 0 && wroteAny) {
         break;  // this cycle's buffer is full: the rest goes in the next one
       }
       // Written, or larger than an empty buffer can hold (then dropped).
-      if (late && item->stamped) late_.fetch_add(1, std::memory_order_relaxed);
+      if (due.late() && item->stamped) late_.fetch_add(1, std::memory_order_relaxed);
       wroteAny = true;
-      lastOffset = offset;
       MidiHeader* header = item->header;
-      (fromImmediate ? immediate_ : ordered_).dropFront();
+      due.take();
       if (header != nullptr) link_.complete(header);
     }
     consuming_.store(false);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/multimedia/backend.h"
+#include "platform/multimedia/due_order.h"
 #include "platform/multimedia/midi_bytes.h"
 
 namespace {
@@ -85,23 +86,17 @@ void SynthSchedule::followClock(std::uint32_t frames, MidiTime now) {
 
 void SynthSchedule::fill(std::uint32_t frames, MidiTime now, SynthSink& sink) {
   followClock(frames, now);
+  DueOrder due(immediate_, ordered_, frames, [this](const SynthMessage& item) { return framesTo(item.due); });
   std::uint32_t rendered = 0;
-  for (;;) {
-    const SynthMessage* a = immediate_.peek();
-    const SynthMessage* b = ordered_.peek();
-    if (a == nullptr && b == nullptr) break;
-    const bool fromImmediate = b == nullptr || (a != nullptr && signedDistance(b->due, a->due) < 0);
-    const SynthMessage* item = fromImmediate ? a : b;
-    const std::int64_t at = framesTo(item->due);
-    if (at >= static_cast<std::int64_t>(frames)) break;  // due in a later buffer
-    if (at > static_cast<std::int64_t>(rendered)) {
-      sink.render(rendered, static_cast<std::uint32_t>(at));
-      rendered = static_cast<std::uint32_t>(at);
-    } else if (at < static_cast<std::int64_t>(rendered) && item->stamped) {
+  while (const SynthMessage* item = due.next()) {
+    if (due.frame() > rendered) {
+      sink.render(rendered, due.frame());
+      rendered = due.frame();
+    } else if (due.late() && item->stamped) {
       late_.fetch_add(1, std::memory_order_relaxed);
     }
     const SynthMessage taken = *item;
-    (fromImmediate ? immediate_ : ordered_).dropFront();
+    due.take();
     sink.play(taken);
   }
   if (rendered < frames) sink.render(rendered, frames);
