@@ -358,6 +358,14 @@ void requestFullListRedraw() { fullRedrawPending = true; }
 bool listRedrawPending() { return fullRedrawPending || repositionPending; }
 void requestRowStep(int step) { rowStep = static_cast<std::int16_t>(step < 0 ? -1 : 1); }
 
+bool stepToShownEvent(int direction) {
+  const FarPtr target = direction < 0 ? prevShownEvent(currentEvent) : nextShownEvent(currentEvent);
+  followPlayback = 0;
+  if (target == 0) return false;
+  requestRowStep(direction);
+  return true;
+}
+
 void showCurrentEvent() {
   if (isTrackStartSlot(currentEvent)) currentEvent = editTrackFirst;
   if (currentEvent != 0 && (isTrackEndSlot(currentEvent) || !isShownEvent(currentEvent))) {
@@ -542,10 +550,7 @@ void editorClick(int x, int y, int code, bool entry) {
   PanelField* f = hitTestField(fieldList, x, y);
   if (f == nullptr) return;
   if (f->id == 1010 || f->id == 1011) {
-    const FarPtr target = f->id == 1010 ? prevShownEvent(currentEvent) : nextShownEvent(currentEvent);
-    followPlayback = 0;
-    if (target == 0) return;
-    requestRowStep(f->id == 1010 ? -1 : 1);
+    if (!stepToShownEvent(f->id == 1010 ? -1 : 1)) return;
     if (EditorModeView* view = activeModeView()) view->click(x, y, code, entry);
     return;
   }

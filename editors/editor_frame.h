@@ -157,6 +157,9 @@ void requestFullListRedraw();
 // Whether the next tick fills the rows again (the row table may name slots an edit moved).
 bool listRedrawPending();
 void requestRowStep(int step);  // the arrows: -1 or +1
+// The arrows and the Up / Down keys: following playback ends, and the current event moves to the
+// previous (-1) or next (+1) shown event at the next tick; false when there is none.
+bool stepToShownEvent(int direction);
 
 // Selection marks on note-offs (bit 7 of byte 4) and the temporary move marks (bits 5, 4).
 inline constexpr std::uint8_t MARK_SELECTED = 0x80;

@@ -121,6 +121,9 @@ int pushed() { return editorMode == EDITOR_MODE_GRID ? CMD_GRID : CMD_EVENT; }
 
 int command(int id) { return editorCommand(id); }
 
+// A wind or a position key moved the song position: the editor goes there as after "Unlock".
+void followPosition() { editorCommand(CMD_EDITOR_UNLOCK); }
+
 bool handles(int id) {
   return (id >= CMD_EDITOR_OK && id <= CMD_PROCESS && id != CMD_PROCESS) || (id >= 3217 && id <= 3221);
 }
@@ -188,6 +191,7 @@ void installEditorView() {
   view.command = command;
   view.handlesCommand = handles;
   view.modeBuilt = modeBuilt;
+  view.followPosition = followPosition;
   setEditorView(view);
 
   QuantizeHooks quantize = quantizeHooks();

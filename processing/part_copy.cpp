@@ -10,6 +10,9 @@
 #include "platform/windowing/cursor.h"
 #include "processing/track_playback.h"
 
+Tick partLeft = 3072;
+Tick partRight = 6144;
+
 namespace {
 
 EventSlot slotAt(FarPtr p) {

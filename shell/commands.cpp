@@ -155,6 +155,14 @@ bool commandBuilt(int command) {
   return e != nullptr && (e->built == nullptr || e->built(command));
 }
 
+void enableCommandItems(WindowHost& host) {
+  for (int i = 0; i < commandCount(); ++i) {
+    const int command = commandAt(i);
+    if (viewHandles(editorView(), command) || viewHandles(mixerView(), command)) continue;
+    host.enableMenuItem(command, commandBuilt(command));
+  }
+}
+
 int dispatchCommand(CommandTarget& target, int command) {
   if (!isViewButton(command))
     if (const UpperView* view = shownUpperView())

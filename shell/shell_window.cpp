@@ -23,6 +23,7 @@
 #include "resources/menus.h"
 #include "resources/virtual_keys.h"
 #include "shell/about_box.h"
+#include "shell/key_commands.h"
 #include "shell/menu_commands.h"
 #include "shell/program_state.h"
 #include "shell/settings_apply.h"
@@ -139,6 +140,7 @@ void ShellWindow::onCreate() {
                    buildMainTree();
                    createPushButtons();
                  }});
+  enableCommandItems(h);
 
   chooseInitialSong();
   moveSongPositionToStart();
@@ -248,18 +250,7 @@ void ShellWindow::onMouse(MouseMessage message, int x, int y) {
 
 void ShellWindow::onKeyDown(std::uint16_t key, std::uint32_t keyData) {
   HandlerDrawing drawing(host());
-  // The numeric-keypad plus and minus wind by bars; the button shows pressed while it is held.
-  if (key == KEY_ADD || key == KEY_SUBTRACT) {
-    windBars(key == KEY_ADD ? 1 : -1, 1);
-    (key == KEY_ADD ? forwardHeld : rewindHeld) = 1;
-    setMainFieldState(key == KEY_ADD ? FIELD_FORWARD : FIELD_REWIND, 1);
-    return;
-  }
-  // J opens the mixer from any view (closing what is shown).
-  if (key == KEY_A + ('J' - 'A') && (keyData & KEY_DATA_REPEAT) == 0) {
-    pushButtonCommand(CMD_MIXER);
-    return;
-  }
+  if (keyCommand(*this, key, keyData)) return;
   if (const UpperView* view = shownUpperView())
     if (view->key) view->key(key, keyData);
 }

@@ -211,6 +211,12 @@ void editDenominatorField(int entry) {
   countersChanged();
 }
 
+void setEditNoteLength(int ticks) {
+  songSettings().editNoteLength = s16(ticks);
+  invalidateField(FIELD_GROOVE);
+  countersChanged();
+}
+
 void editGrooveField(int entry) {
   std::int16_t& length = songSettings().editNoteLength;
   if (entry == 1) {

@@ -13,6 +13,9 @@ void editTempoField(int x, int entry);
 void editNumeratorField(int entry);
 void editDenominatorField(int entry);
 void editGrooveField(int entry);
+// The groove's note value in ticks (the editor's keys 1..8): the groove field and the counters
+// show it.
+void setEditNoteLength(int ticks);
 // The click routing, step 4: fields 9, 10, 11, 12 with the entry flag; true when it was one.
 bool tempoSignatureValueField(const PanelField& hit, int x, int entry);
 

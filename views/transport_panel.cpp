@@ -175,9 +175,29 @@ Tick windBars(int direction, int code) {
     }
   }
   p = std::clamp<Tick>(p, 0, MAX_POSITION);
-  storeSongPosition(p);
-  redrawPosition(FIELD_SONG_POSITION, p);
+  moveSongPosition(p);
   return p;
+}
+
+void moveSongPosition(Tick position) {
+  storeSongPosition(position);
+  redrawPosition(FIELD_SONG_POSITION, position);
+  if (const UpperView* view = shownUpperView())
+    if (view->followPosition) view->followPosition();
+}
+
+void setLocators(Tick left, Tick right) {
+  EngineState& s = st();
+  left = std::clamp<Tick>(left, 0, LOCATOR_MAX);
+  right = std::clamp<Tick>(right, 0, LOCATOR_MAX);
+  if (left != sharedLoad(&s.leftLocator)) {
+    sharedStore(&s.leftLocator, left);
+    leftLocatorChanged = 1;
+    if ((sharedLoad(&s.cycle) & 0xFF) != 0 && links.cycleChanged) links.cycleChanged();
+  }
+  sharedStore(&s.rightLocator, right);
+  invalidateField(FIELD_LEFT_LOCATOR);
+  invalidateField(FIELD_RIGHT_LOCATOR);
 }
 
 Tick positionStep(Tick value, Tick reference, int rightEdge, int x) {

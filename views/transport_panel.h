@@ -39,6 +39,12 @@ void setTransportButtons(int playing, int stoppedFlag, int recordFlag);
 // line) through the signature in force; stopped: tickPos and lastLocate, running: pendingLocate.
 // Returns the new position.
 Tick windBars(int direction, int code);
+// Moves the song position to `position` as winding does (stopped: tickPos and lastLocate,
+// running: pendingLocate), shows it, and has a shown editor follow it (the function keys).
+void moveSongPosition(Tick position);
+// Sets both locators (the function keys' pairs): the locator display is repainted, and with
+// cycle on the cycle's restart data follow the new left locator.
+void setLocators(Tick left, Tick right);
 
 // The step of a click on a position counter: the digit under x (measured from the field's right
 // edge) chooses tick, sub-division, beat or bar; the signature is that in force at value +

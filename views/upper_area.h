@@ -40,6 +40,8 @@
 //   handlesCommand(id)  whether `id` is one of those (its menu item and button are then built).
 //   modeBuilt(mode)     whether the view can open in `mode` (the editor's list mode comes with
 //                  the event list); "Grid" / "Event" stay grayed for a mode that is not built.
+//   followPosition()    the song position was moved by winding or a position key: the view
+//                  follows it as after its "Unlock" (the editor).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,7 @@ struct UpperView {
   int (*command)(int id) = nullptr;
   bool (*handlesCommand)(int id) = nullptr;
   bool (*modeBuilt)(int mode) = nullptr;
+  void (*followPosition)() = nullptr;
 };
 
 void setEditorView(const UpperView& view);

@@ -486,10 +486,13 @@ void QtMainWindow::key(QKeyEvent* event) {
   keysDown_.insert(press.key);
   if (const std::uint16_t command =
           translateAccelerator(accelerators_, press.key, press.shift, press.ctrl, press.alt)) {
-    // As with a menu item: a grayed command's key does nothing.
+    // As with a menu item: a grayed command is not sent. Its key goes on to the keyboard
+    // commands, which know it in a view where the command is grayed (R in the editor).
     QAction* item = menus_.item(command);
-    if (item == nullptr || item->isEnabled()) procedure_.onCommand(command);
-    return;
+    if (item == nullptr || item->isEnabled()) {
+      procedure_.onCommand(command);
+      return;
+    }
   }
   procedure_.onKeyDown(press.key, press.keyData);
 }

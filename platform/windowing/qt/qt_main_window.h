@@ -1,7 +1,7 @@
 // The program's one main window on Qt: a menu bar from "MAIN_MENU", a client area whose paint,
 // mouse and key events reach the window procedure, a vertical scroll bar, timers by id, the
-// accelerator table applied before any key reaches the procedure, and the engine's posted
-// messages delivered to it.
+// accelerator table applied before any key reaches the procedure (a grayed command's key goes on
+// to it), and the engine's posted messages delivered to it.
 //
 // The client area draws into a backing image, so that handlers can draw at once outside a paint
 // (beginDrawing), as the field machinery does after a click; a paint shows the image.
