@@ -158,7 +158,9 @@ bool commandBuilt(int command) {
 void enableCommandItems(WindowHost& host) {
   for (int i = 0; i < commandCount(); ++i) {
     const int command = commandAt(i);
-    if (viewHandles(editorView(), command) || viewHandles(mixerView(), command)) continue;
+    // The editor enables its Select menu while it shows the grid; the mixer's programs are
+    // chosen only from its own pop-up.
+    if (viewHandles(editorView(), command)) continue;
     host.enableMenuItem(command, commandBuilt(command));
   }
 }

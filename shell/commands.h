@@ -74,8 +74,8 @@ void clearCommandHandlers(bool reinstall = true);
 bool commandBuilt(int command);
 
 // Enables the menu items of the table's built commands and grays the others: the menus are built
-// before the views' seams, on which some of them depend. The editor's and the mixer's own
-// commands are left to their views, which enable them while they are shown.
+// before the views' seams, on which some of them depend. The editor's own commands are left to
+// the editor, which enables them while it is shown.
 void enableCommandItems(WindowHost& host);
 
 // Handles a command; returns 1 when it was handled (a guard's refusal included), else 0.

@@ -25,6 +25,7 @@
 #include "platform/windowing/file_dialogs.h"
 #include "processing/part_copy.h"
 #include "processing/quantize.h"
+#include "processing/track_undo.h"
 #include "resources/accelerators.h"
 #include "resources/menus.h"
 #include "resources/virtual_keys.h"
@@ -85,6 +86,11 @@ class CommandGui : public ShellGui {
     ShellGui::SetUp();
     songSettings() = SongSettings();
     preferences() = Preferences();
+    // An undo copy an earlier test of this program kept lies in a pool that is gone.
+    trackUndo().undoValid = 0;
+    trackUndo().undoRecord.hasData = 0;
+    partLeft = 3072;
+    partRight = 6144;
     fontMetrics = TextMetrics{16, 7, 0};
     afterEngine = [this] {
       window->setKeyStateOverride([this](std::uint16_t key) {
@@ -321,21 +327,21 @@ TEST_F(CommandGui, SynchronisationZoomAndTheWindowSize) {
     EXPECT_TRUE(window->menuItemChecked(3211));
     EXPECT_FALSE(window->menuItemChecked(3212));
     sendNow(CMD_TEMPO_TRACK);
-    ASSERT_NE(st().tempoTrackOn, 0);
+    ASSERT_NE(+st().tempoTrackOn, 0);
     sharedStore(&st().extTickBudget, std::int8_t{5});
     sendNow(3212);
-    EXPECT_EQ(st().tempoTrackOn, 0) << "the tempo track goes off first";
-    EXPECT_EQ(st().extSync, 1);
-    EXPECT_EQ(st().extTickBudget, 0);
+    EXPECT_EQ(+st().tempoTrackOn, 0) << "the tempo track goes off first";
+    EXPECT_EQ(+st().extSync, 1);
+    EXPECT_EQ(+st().extTickBudget, 0);
     EXPECT_FALSE(window->menuItemChecked(3211));
     EXPECT_TRUE(window->menuItemChecked(3212));
     sendNow(CMD_TEMPO_TRACK);
-    EXPECT_EQ(st().tempoTrackOn, 0) << "no tempo track under external sync";
+    EXPECT_EQ(+st().tempoTrackOn, 0) << "no tempo track under external sync";
     songSettings().songTempo = 9000;
     sharedStore(&st().tickStep, std::uint32_t{1});
     sendNow(3211);
-    EXPECT_EQ(st().extSync, 0);
-    EXPECT_EQ(st().tickStep, tickStepForFixedTempo(9000)) << "the song tempo applies again";
+    EXPECT_EQ(+st().extSync, 0);
+    EXPECT_EQ(+st().tickStep, tickStepForFixedTempo(9000)) << "the song tempo applies again";
     EXPECT_TRUE(window->menuItemChecked(3211));
     EXPECT_FALSE(window->menuItemChecked(3212));
   });
@@ -387,7 +393,7 @@ TEST_F(CommandGui, FullVolumeAndF12ReachEveryChannelOfThePort) {
   check([this] {
     clearLoopbackSent();
     sendNow(3206);
-    EXPECT_EQ(st().reqVolumeMax, 1) << "asked of the engine";
+    EXPECT_EQ(+st().reqVolumeMax, 1) << "asked of the engine";
     advanceLoopbackClock(50);
     EXPECT_EQ(sent(0x7F07B0), every(0x7F07B0)) << "controller 7 at 127";
   });
@@ -432,10 +438,10 @@ TEST_F(CommandGui, TrackQuantizeFreezeQuantizeBackspaceAndItsUndo) {
   // Backspace clears the current track; Alt+Backspace undoes it with "Undo" shown pressed.
   check([this] {
     const std::vector<std::uint32_t> before = noteOnTimes(0, 0);
-    const int chunksFree = st().freeChunks;
+    const int chunksFree = +st().freeChunks;
     pressNow(Qt::Key_Backspace);
     EXPECT_EQ(trackRecord(0, 0).hasData, 0);
-    EXPECT_GT(st().freeChunks, chunksFree) << "its chunks went back";
+    EXPECT_GT(+st().freeChunks, chunksFree) << "its chunks went back";
     pressNow(Qt::Key_Backspace, Qt::AltModifier);
     EXPECT_EQ(noteOnTimes(0, 0), before);
     EXPECT_FALSE(window->pushButton(CMD_UNDO)->property("pushed").toBool()) << "released after the undo";
@@ -464,19 +470,19 @@ TEST_F(CommandGui, TheMainViewKeys) {
   // Up and Down move the current track within 1..24, auto-repeated presses too; with Shift they
   // move the song position within the arrangement.
   check([this] {
-    EXPECT_EQ(st().currentTrack, 0);
+    EXPECT_EQ(+st().currentTrack, 0);
     pressNow(Qt::Key_Up);
-    EXPECT_EQ(st().currentTrack, 0);
+    EXPECT_EQ(+st().currentTrack, 0);
     for (int i = 0; i < 30; ++i) pressNow(Qt::Key_Down, Qt::NoModifier, i > 0);
-    EXPECT_EQ(st().currentTrack, 23);
+    EXPECT_EQ(+st().currentTrack, 23);
     pressNow(Qt::Key_Up, Qt::NoModifier, true);
-    EXPECT_EQ(st().currentTrack, 22);
+    EXPECT_EQ(+st().currentTrack, 22);
     pressNow(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(st().songPosition, 1);
-    EXPECT_EQ(st().currentTrack, 22);
+    EXPECT_EQ(+st().songPosition, 1);
+    EXPECT_EQ(+st().currentTrack, 22);
     pressNow(Qt::Key_Up, Qt::ShiftModifier);
     pressNow(Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(st().songPosition, 0);
+    EXPECT_EQ(+st().songPosition, 0);
   });
   // The digits choose patterns 1..10, with Shift 11..17.
   check([this] {
@@ -491,7 +497,7 @@ TEST_F(CommandGui, TheMainViewKeys) {
                         {Qt::Key_1, Qt::ShiftModifier, 11}};
     for (const Row& r : rows) {
       pressNow(r.key, r.mods);
-      EXPECT_EQ(st().currentPattern + 1, r.pattern) << r.key << " shift " << (r.mods != Qt::NoModifier);
+      EXPECT_EQ(+st().currentPattern + 1, r.pattern) << r.key << " shift " << (r.mods != Qt::NoModifier);
     }
     pressNow(Qt::Key_1);
   });
@@ -561,11 +567,11 @@ TEST_F(CommandGui, TheMainViewKeys) {
     EXPECT_EQ(songSettings().positionMemory[6], 4608);
     EXPECT_EQ(songSettings().positionMemory[7], 9216);
     pressNow(Qt::Key_F5);
-    EXPECT_EQ(st().leftLocator, 3072);
-    EXPECT_EQ(st().rightLocator, 6144);
+    EXPECT_EQ(+st().leftLocator, 3072);
+    EXPECT_EQ(+st().rightLocator, 6144);
     pressNow(Qt::Key_F6);
-    EXPECT_EQ(st().leftLocator, 4608);
-    EXPECT_EQ(st().rightLocator, 9216);
+    EXPECT_EQ(+st().leftLocator, 4608);
+    EXPECT_EQ(+st().rightLocator, 9216);
     EXPECT_EQ(tickPos(), 3840 + 768) << "stopped: the song position stays";
   });
   // N and Escape rename the pattern and the current entry; blanks give the default name.
@@ -660,17 +666,17 @@ TEST_F(CommandGui, TheTransportKeys) {
   check([] { EXPECT_EQ(tickPos(), 3072); });
   // Space drops in while stopped (recording waits for play) and out again.
   key(Qt::Key_Space);
-  check([] { EXPECT_EQ(st().recordPending, 1); });
+  check([] { EXPECT_EQ(+st().recordPending, 1); });
   key(Qt::Key_Space);
   check([] {
-    EXPECT_EQ(st().recordPending, 0);
-    EXPECT_EQ(st().recording, 0);
+    EXPECT_EQ(+st().recordPending, 0);
+    EXPECT_EQ(+st().recording, 0);
   });
   // Numeric / records over the current track, numeric * replaces it.
   check([] { installTrack(0, 0, quarterNotes()); });
   key(Qt::Key_Slash, Qt::KeypadModifier);
   check([] {
-    EXPECT_EQ(st().recording, 1);
+    EXPECT_EQ(+st().recording, 1);
     EXPECT_FALSE(stopped());
   });
   key(Qt::Key_Enter, Qt::KeypadModifier);
@@ -678,7 +684,7 @@ TEST_F(CommandGui, TheTransportKeys) {
   check([] { EXPECT_EQ(noteOnTimes(0, 0).size(), 8u) << "overdub keeps the track"; });
   key(Qt::Key_Asterisk, Qt::KeypadModifier);
   check([] {
-    EXPECT_EQ(st().recording, 1);
+    EXPECT_EQ(+st().recording, 1);
     EXPECT_EQ(trackRecord(0, 0).hasData, 0) << "replace empties the track";
   });
   key(Qt::Key_Enter, Qt::KeypadModifier);
@@ -738,7 +744,7 @@ TEST_F(CommandGui, TheEditorKeys) {
     EXPECT_EQ(partLeft, 3072 + 192 + 10);
     pressNow(Qt::Key_R);  // its accelerator's command is grayed in the editor
     EXPECT_EQ(partRight, 3072 + 192 + 10 + 1);
-    EXPECT_EQ(st().currentPattern, 0) << "no remix ran";
+    EXPECT_EQ(+st().currentPattern, 0) << "no remix ran";
   });
   key(Qt::Key_Up);
   waitFor([first] { return currentEvent == *first; });
@@ -751,7 +757,7 @@ TEST_F(CommandGui, TheEditorKeys) {
     }
     pressNow(Qt::Key_9);
     EXPECT_EQ(songSettings().editNoteLength, 16);
-    EXPECT_EQ(st().currentPattern, 0) << "no pattern chosen in the editor";
+    EXPECT_EQ(+st().currentPattern, 0) << "no pattern chosen in the editor";
     pressNow(Qt::Key_5);
   });
   // Q and Shift+Q quantize and restore the selection with the note value's grid; Delete removes
@@ -818,22 +824,22 @@ TEST_F(CommandGui, TheEditorKeys) {
   check([this] {
     const std::int32_t at = st().stepPos;
     pressNow(Qt::Key_Tab);
-    EXPECT_EQ(st().stepPos, at);
+    EXPECT_EQ(+st().stepPos, at);
     window->pushButton(CMD_STEP_INPUT)->click();
-    ASSERT_EQ(st().stepInputOn, 1);
+    ASSERT_EQ(+st().stepInputOn, 1);
     pressNow(Qt::Key_Tab);
-    EXPECT_EQ(st().stepPos, at + 48);
+    EXPECT_EQ(+st().stepPos, at + 48);
     window->pushButton(CMD_STEP_INPUT)->click();
   });
   // Space and P do not record or punch here; P cues: play from the current event.
   check([this] {
     pressNow(Qt::Key_Space);
-    EXPECT_EQ(st().recordPending, 0);
+    EXPECT_EQ(+st().recordPending, 0);
   });
   key(Qt::Key_P);
   check([] {
     EXPECT_FALSE(stopped());
-    EXPECT_EQ(st().punch, 0);
+    EXPECT_EQ(+st().punch, 0);
   });
   key(Qt::Key_Enter, Qt::KeypadModifier);
   check([] {
@@ -856,7 +862,7 @@ TEST_F(CommandGui, ActualPositionOpensTheEditorAgainWithTheEntrysOffset) {
   check([this] {
     pressNow(Qt::Key_A);  // song mode
     pressNow(Qt::Key_Down, Qt::ShiftModifier);
-    ASSERT_EQ(st().songPosition, 1);
+    ASSERT_EQ(+st().songPosition, 1);
     ASSERT_GT(entryStart(1), 3072);
     installTrack(st().currentPattern, 0, quarterNotes());
     sendNow(3214);
