@@ -882,4 +882,42 @@ TEST_F(CommandGui, ActualPositionOpensTheEditorAgainWithTheEntrysOffset) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(CommandGui, TheKeysInTheMixer) {
+  passAboutBox();
+  check([this] {
+    installTrack(0, 0, quarterNotes());
+    installTrack(0, 1, quarterNotes());
+    pressNow(Qt::Key_Backspace);  // the first track cleared in the main view: the undo copy is its
+    ASSERT_EQ(trackRecord(0, 0).hasData, 0);
+    installTrack(0, 0, quarterNotes());
+    pressNow(Qt::Key_Down);
+    ASSERT_EQ(+st().currentTrack, 1);
+    ASSERT_TRUE(commandBuilt(CMD_MIXER));
+    pressNow(Qt::Key_J);
+    ASSERT_EQ(mixerActive, 1);
+    // Up, Down, Backspace and the digits are the main view's.
+    const Snapshot before = snapshot();
+    pressNow(Qt::Key_Up);
+    pressNow(Qt::Key_Backspace);
+    pressNow(Qt::Key_3);
+    pressNow(Qt::Key_Insert);
+    expectUnchanged(before, "the main view's keys in the mixer");
+    // The undo copy is not the current track's.
+    windowing.expectBox("Can\u00B4t undo! Make a new recording!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+    pressNow(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(trackRecord(0, 0).hasData, 1);
+    // Numeric * asks first about a track that holds data; Cancel records nothing.
+    windowing.expectBox("Record will delete old track! Use overdub instead?", BoxIcon::Question, BoxButtons::YesNoCancel,
+                        BoxAnswer::Cancel);
+    pressNow(Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_TRUE(windowing.allConsumed());
+    EXPECT_EQ(+st().recording, 0);
+    EXPECT_EQ(noteOnTimes(0, 1).size(), 8u);
+    pressNow(Qt::Key_Return);
+    EXPECT_EQ(mainViewActive, 1);
+  });
+  finish();
+  EXPECT_EQ(run(), 0);
+}
+
 }  // namespace
