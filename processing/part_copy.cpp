@@ -10,9 +10,6 @@
 #include "platform/windowing/cursor.h"
 #include "processing/track_playback.h"
 
-Tick partLeft = 3072;
-Tick partRight = 6144;
-
 namespace {
 
 EventSlot slotAt(FarPtr p) {

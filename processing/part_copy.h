@@ -9,12 +9,6 @@
 #include "model/far_pointer.h"
 #include "model/song_records.h"
 
-// The part locators: the part is [partLeft, partRight) in track ticks. Set from the editors' L and
-// R keys and the dialogs' locator fields, read by the locator-based track functions; independent
-// of the transport's locators.
-extern Tick partLeft;   // 3072 at start
-extern Tick partRight;  // 6144 at start
-
 // A right part end beyond every event: the part is the whole track.
 constexpr Tick PART_COPY_WHOLE_TRACK = 0xFF001;
 

@@ -15,7 +15,7 @@
 #include "model/song_structure.h"
 #include "platform/windowing/cursor.h"
 #include "platform/windowing/message_box.h"
-#include "processing/part_copy.h"
+#include "processing/part_locators.h"
 #include "processing/track_playback.h"
 #include "processing/track_undo.h"
 #include "resources/accelerators.h"

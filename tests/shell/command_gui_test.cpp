@@ -23,7 +23,7 @@
 #include "platform/multimedia/loopback_backend.h"
 #include "files/settings_file.h"
 #include "platform/windowing/file_dialogs.h"
-#include "processing/part_copy.h"
+#include "processing/part_locators.h"
 #include "processing/quantize.h"
 #include "processing/track_undo.h"
 #include "resources/accelerators.h"
@@ -89,8 +89,7 @@ class CommandGui : public ShellGui {
     // An undo copy an earlier test of this program kept lies in a pool that is gone.
     trackUndo().undoValid = 0;
     trackUndo().undoRecord.hasData = 0;
-    partLeft = 3072;
-    partRight = 6144;
+    resetPartLocators();
     fontMetrics = TextMetrics{16, 7, 0};
     afterEngine = [this] {
       window->setKeyStateOverride([this](std::uint16_t key) {
