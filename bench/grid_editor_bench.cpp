@@ -6,9 +6,9 @@
 // and falling through 48..89), so a longer track has more notes but the screen shows as many:
 // the repaint should cost the same. Units are those of a 1920 x 1080 window (unitW 24, unitH
 // 40); the view is in the middle of the track at time zoom 8. Three figures per track, the
-// median of 60 runs each: the full repaint of the editor area, the grid redrawn one page later
-// (scrolling), and the reference rectangles. Goal: the full repaint under 8 ms and within 3
-// times the reference.
+// best and the median of 60 runs each, the three taken in turn: the full repaint of the editor
+// area, the grid redrawn one page later (scrolling), and the reference rectangles. Goal: the
+// full repaint under 8 ms and within 3 times the reference.
 //
 //   QT_QPA_PLATFORM=offscreen build-*/bench/vlm_bench_grid_editor
 #include <QGuiApplication>
@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,17 +102,28 @@ struct Figure {
   double best, median;
 };
 
-template <class Run>
-Figure timeMs(Run run) {
-  std::vector<double> times;
-  for (int i = 0; i < RUNS; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run(i);
-    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
-    times.push_back(d.count());
-  }
+Figure figureOf(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return {times.front(), times[times.size() / 2]};
+}
+
+// The runs of the three measures taken in turn, so that the load of a shared machine falls on
+// all of them alike and the ratio holds even when the times wander.
+template <class A, class B, class C>
+std::array<Figure, 3> timeInTurn(A a, B b, C c) {
+  std::array<std::vector<double>, 3> times;
+  const auto timed = [](auto& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - start;
+    return d.count();
+  };
+  for (int i = 0; i < RUNS; ++i) {
+    times[0].push_back(timed(a));
+    times[1].push_back(timed(b));
+    times[2].push_back(timed(c));
+  }
+  return {figureOf(times[0]), figureOf(times[1]), figureOf(times[2])};
 }
 
 // The notes the grid shows from firstVisibleTick on.
@@ -179,19 +191,26 @@ int main(int argc, char** argv) {
     redrawGrid(middle);
     const GridGeometry g = gridGeometry();
     const int shown = visibleNotes(g);
-    const Figure repaint = timeMs([&](int) { drawEditor(); });
+    drawEditor();
     if (notes == 10000) image.save("grid_editor_bench.png");
     const Tick page = 13 * unitH * songSettings().gridTimeZoom;
-    const Figure scroll = timeMs([&](int i) { redrawGrid(middle + (i % 2 == 0 ? page : 0)); });
-    // The reference: the same number of plain rectangles of a note's size, on the same image.
-    const Figure rects = timeMs([&](int) {
-      painter.fillRect(g.gridLeft, g.gridTop, g.split, g.gridBottom - g.gridTop, Qt::white);
-      for (int k = 0; k < shown; ++k) {
-        const int x = g.gridLeft + (k % g.visibleSemitones) * g.semitoneWidth;
-        const int y = g.gridTop + (k * 37) % (g.gridBottom - g.gridTop - 12);
-        painter.fillRect(x + 1, y, g.semitoneWidth - 2, 12, k % 7 == 0 ? Qt::black : Qt::gray);
-      }
-    });
+    const auto [repaint, scroll, rects] = timeInTurn(
+        // The editor's whole area.
+        [&] {
+          firstVisibleTick = middle;
+          drawEditor();
+        },
+        // The grid one page on.
+        [&] { redrawGrid(middle + page); },
+        // The reference: the same number of plain rectangles of a note's size, on the same image.
+        [&] {
+          painter.fillRect(g.gridLeft, g.gridTop, g.split, g.gridBottom - g.gridTop, Qt::white);
+          for (int k = 0; k < shown; ++k) {
+            const int x = g.gridLeft + (k % g.visibleSemitones) * g.semitoneWidth;
+            const int y = g.gridTop + (k * 37) % (g.gridBottom - g.gridTop - 12);
+            painter.fillRect(x + 1, y, g.semitoneWidth - 2, 12, k % 7 == 0 ? Qt::black : Qt::gray);
+          }
+        });
     setCurrentDc(nullptr);
     dc.end();
     painter.end();

@@ -104,6 +104,105 @@ TEST_F(QtDrawing, RightAlignedTextEndsAtX) {
   EXPECT_GT(ink(25, 30), 0) << "the text ends at x";
 }
 
+// Lines through the context against the same lines stroked by QPainter with the context's pens
+// (cosmetic, one pixel): every pixel alike, on a background of every colour the pens have, with a
+// clip that cuts both ends and without. Horizontal and vertical lines take quicker ways there.
+TEST(QtLines, LinesDrawTheStrokersPixels) {
+  application();
+  struct Pen {
+    PenId id;
+    QPen pen;
+  };
+  const Pen pens[] = {{PEN_BLACK, QPen(Qt::black, 0)},
+                      {PEN_GREY, QPen(QColor(128, 128, 128), 0)},
+                      {PEN_LIGHT_GREY, QPen(QColor(192, 192, 192), 0)},
+                      {PEN_WHITE, QPen(Qt::white, 0)},
+                      {PEN_DASHED, QPen(Qt::black, 0, Qt::DashLine)},
+                      {PEN_DOTTED, QPen(Qt::black, 0, Qt::DotLine)},
+                      {PEN_NONE, QPen(Qt::NoPen)}};
+  const std::vector<std::vector<DrawPoint>> lines = {
+      {{5, 10}, {6, 10}},    {{5, 11}, {7, 11}},    {{5, 12}, {8, 12}},    {{3, 13}, {100, 13}},
+      {{100, 14}, {3, 14}},  {{20, 3}, {20, 70}},   {{21, 70}, {21, 3}},   {{22, 5}, {22, 6}},
+      {{30, 30}, {30, 30}},  {{4, 60}, {4, 40}, {60, 40}},  {{60, 41}, {60, 61}, {4, 61}},
+      {{40, 20}, {50, 20}, {50, 30}, {70, 30}, {70, 20}},  {{10, 75}, {90, 5}},  {{7, 50}, {8, 52}, {90, 52}},
+      {{30, 33}, {30, 33}, {40, 33}, {40, 33}, {40, 36}}};
+  const QRect clips[] = {QRect(), QRect(6, 4, 80, 60)};
+  for (const Pen& pen : pens)
+    for (const QRect& clip : clips)
+      for (std::size_t n = 0; n < lines.size(); ++n)
+        for (int shift : {0, 1, 2}) {
+          std::vector<DrawPoint> points = lines[n];
+          for (DrawPoint& p : points) p.x += shift;
+          QImage background(110, 80, QImage::Format_ARGB32_Premultiplied);
+          for (int y = 0; y < background.height(); ++y)
+            for (int x = 0; x < background.width(); ++x)
+              background.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, ((x + y) * 29) % 256));
+          QImage drawn = background, stroked = background;
+          {
+            QtDrawingResources resources;
+            QtDrawContext dc(resources);
+            QPainter painter(&drawn);
+            dc.begin(&painter);
+            if (clip.isValid()) dc.setClipRect({static_cast<std::int16_t>(clip.left()), static_cast<std::int16_t>(clip.top()),
+                                                static_cast<std::int16_t>(clip.right() + 1), static_cast<std::int16_t>(clip.bottom() + 1)});
+            dc.selectPen(pen.id);
+            dc.polyline(points);
+          }
+          {
+            QPainter painter(&stroked);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            if (clip.isValid()) painter.setClipRect(clip);
+            painter.setPen(pen.pen);
+            std::vector<QPoint> q;
+            for (const DrawPoint& p : points) q.emplace_back(p.x, p.y);
+            painter.drawPolyline(q.data(), static_cast<int>(q.size()));
+          }
+          int differing = 0;
+          for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) differing += drawn.pixel(x, y) != stroked.pixel(x, y);
+          EXPECT_EQ(differing, 0) << "pen " << int(pen.id) << ", line " << n << ", shifted " << shift
+                                  << (clip.isValid() ? ", clipped" : "");
+        }
+}
+
+// Rectangles through the context against the painter's fill and outline of the same rectangle,
+// for every pen, with and without a fill, down to the smallest sizes.
+TEST(QtLines, RectangleOutlinesDrawTheStrokersPixels) {
+  application();
+  const std::pair<PenId, QPen> pens[] = {{PEN_BLACK, QPen(Qt::black, 0)},
+                                         {PEN_GREY, QPen(QColor(128, 128, 128), 0)},
+                                         {PEN_WHITE, QPen(Qt::white, 0)},
+                                         {PEN_DOTTED, QPen(Qt::black, 0, Qt::DotLine)},
+                                         {PEN_NONE, QPen(Qt::NoPen)}};
+  const Rect rects[] = {{5, 5, 6, 6}, {5, 5, 7, 7}, {5, 5, 8, 12}, {5, 5, 6, 20}, {5, 5, 30, 6}, {3, 4, 60, 45}, {50, 40, 40, 50}};
+  for (const auto& [id, pen] : pens)
+    for (const Rect& r : rects)
+      for (bool filled : {false, true}) {
+        QImage drawn(70, 60, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(20, 90, 160));
+        QImage painted = drawn;
+        {
+          QtDrawingResources resources;
+          QtDrawContext dc(resources);
+          QPainter painter(&drawn);
+          dc.begin(&painter);
+          dc.selectPen(id);
+          dc.selectBrush(filled ? BRUSH_LIGHT_GREY : BRUSH_NONE);
+          dc.rectangle(r);
+        }
+        {
+          QPainter painter(&painted);
+          painter.setRenderHint(QPainter::Antialiasing, false);
+          if (filled) painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), QColor(192, 192, 192));
+          painter.setPen(pen);
+          painter.setBrush(Qt::NoBrush);
+          painter.drawRect(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+        }
+        EXPECT_EQ(drawn, painted) << "pen " << int(id) << ", rectangle " << r.left << " " << r.top << " " << r.right << " "
+                                  << r.bottom << (filled ? ", filled" : "");
+      }
+}
+
 QKeyEvent keyEvent(int key, Qt::KeyboardModifiers mods, bool repeat = false, quint32 scanCode = 0) {
   return QKeyEvent(QEvent::KeyPress, key, mods, scanCode, 0, 0, QString(), repeat);
 }

@@ -1,8 +1,12 @@
 #include "platform/windowing/qt/qt_draw_context.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -20,6 +24,18 @@ QString toQString(std::string_view text) {
 double angleOf(const Rect& r, DrawPoint p) {
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   return std::atan2(-(p.y - cy), p.x - cx) * 180.0 / M_PI;
+}
+
+// The colour of a solid pen; false for the patterned ones and none.
+bool solidPenColour(PenId pen, QColor& colour) {
+  static const QColor black(0, 0, 0), grey(128, 128, 128), lightGrey(192, 192, 192), white(255, 255, 255);
+  switch (pen) {
+    case PEN_BLACK: colour = black; return true;
+    case PEN_GREY: colour = grey; return true;
+    case PEN_LIGHT_GREY: colour = lightGrey; return true;
+    case PEN_WHITE: colour = white; return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -143,9 +159,37 @@ TextAlign QtDrawContext::setTextAlign(TextAlign align) {
   return old;
 }
 
+namespace {
+
+// A text laid out once: the views draw the same few texts (bar numbers, names, captions, values)
+// on every repaint, and shaping them again costs more than drawing them.
+struct KeptText {
+  QFont font;
+  QStaticText laidOut;
+  int width = 0;
+};
+
+const KeptText& keptText(const QString& text, const QFont& font, const QFontMetrics& m) {
+  static QHash<QString, KeptText> kept;
+  auto found = kept.find(text);
+  if (found != kept.end() && found->font == font) return *found;
+  constexpr qsizetype KEPT = 512;
+  if (found == kept.end() && kept.size() >= KEPT) kept.clear();
+  KeptText k;
+  k.font = font;
+  k.laidOut = QStaticText(text);
+  k.laidOut.setTextFormat(Qt::PlainText);
+  k.laidOut.prepare(QTransform(), font);
+  k.width = m.horizontalAdvance(text);
+  return *kept.insert(text, std::move(k));
+}
+
+}  // namespace
+
 void QtDrawContext::textAt(int x, int y, const QString& text) {
   const QFontMetrics m = metrics();
-  const int width = m.horizontalAdvance(text);
+  const KeptText& k = keptText(text, font(), m);
+  const int width = k.width;
   int left = x;
   if (align_ == TextAlign::Right) left = x - width;
   if (align_ == TextAlign::Centre) left = x - width / 2;
@@ -153,7 +197,7 @@ void QtDrawContext::textAt(int x, int y, const QString& text) {
   if (!transparent_) painter_->fillRect(QRect(left, y, width, m.height()), Qt::white);
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
-  painter_->drawText(QPoint(left, y + m.ascent()), text);
+  painter_->drawStaticText(QPoint(left, y), k.laidOut);
   painter_->setPen(keep);
 }
 
@@ -204,12 +248,20 @@ void QtDrawContext::rectangle(const Rect& r) {
   touch(outlineArea(r).adjusted(-1, -1, 1, 1));
   // A solid colour takes the painter's fast fill (no brush is built per call).
   if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush_));
-  if (pen_ != PEN_NONE) {
-    painter_->save();
-    painter_->setBrush(Qt::NoBrush);
-    painter_->drawRect(outlineArea(r));
-    painter_->restore();
+  if (pen_ == PEN_NONE) return;
+  QColor colour;
+  if (r.right - r.left >= 2 && r.bottom - r.top >= 2 && solidPenColour(pen_, colour) && plainPainter()) {
+    // The outline's four sides as fills: the same pixels as the stroker's.
+    painter_->fillRect(QRect(r.left, r.top, r.right - r.left, 1), colour);
+    painter_->fillRect(QRect(r.left, r.bottom - 1, r.right - r.left, 1), colour);
+    painter_->fillRect(QRect(r.left, r.top, 1, r.bottom - r.top), colour);
+    painter_->fillRect(QRect(r.right - 1, r.top, 1, r.bottom - r.top), colour);
+    return;
   }
+  painter_->save();
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawRect(outlineArea(r));
+  painter_->restore();
 }
 
 void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
@@ -221,22 +273,98 @@ void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
 void QtDrawContext::invertRect(const Rect& r) {
   if (!painter_) return;
   touch(fillArea(r));
-  painter_->save();
+  const QPainter::CompositionMode mode = painter_->compositionMode();
   painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter_->fillRect(fillArea(r), Qt::white);
-  painter_->restore();
+  painter_->setCompositionMode(mode);
+}
+
+namespace {
+
+// A patterned line as Qt's stroker draws it, kept as an image: the panes draw the same dotted
+// lines by the hundred, and blending a kept line costs a fraction of stroking it again.
+struct KeptLine {
+  PenId pen;
+  int dx, dy;
+  QImage image;  // transparent but for the line's pixels
+  QPoint start;  // where the line starts in the image
+};
+
+}  // namespace
+
+const QImage& QtDrawContext::keptLine(int dx, int dy, QPoint& start) const {
+  static std::vector<KeptLine> kept;
+  static std::size_t replace = 0;
+  for (const KeptLine& k : kept)
+    if (k.pen == pen_ && k.dx == dx && k.dy == dy) {
+      start = k.start;
+      return k.image;
+    }
+  // One pixel of margin round the line's box, should the pattern reach past an end.
+  KeptLine k{pen_, dx, dy, QImage(std::abs(dx) + 3, std::abs(dy) + 3, QImage::Format_ARGB32_Premultiplied),
+             QPoint(1 + std::max(0, -dx), 1 + std::max(0, -dy))};
+  k.image.fill(Qt::transparent);
+  QPainter p(&k.image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(penOf(pen_));
+  const QPoint line[2] = {k.start, k.start + QPoint(dx, dy)};
+  p.drawPolyline(line, 2);
+  p.end();
+  constexpr std::size_t KEPT = 8;
+  if (kept.size() < KEPT) {
+    kept.push_back(std::move(k));
+    start = kept.back().start;
+    return kept.back().image;
+  }
+  KeptLine& slot = kept[replace];
+  replace = (replace + 1) % KEPT;
+  slot = std::move(k);
+  start = slot.start;
+  return slot.image;
+}
+
+bool QtDrawContext::plainPainter() const {
+  return painter_->transform().type() == QTransform::TxNone &&
+         painter_->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 void QtDrawContext::polyline(std::span<const DrawPoint> points) {
   if (!painter_ || points.size() < 2) return;
+  int left = points[0].x, right = left, top = points[0].y, bottom = top;
+  bool straight = true;  // every segment horizontal or vertical
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const DrawPoint& p = points[i];
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+    if (p.x != points[i - 1].x && p.y != points[i - 1].y) straight = false;
+  }
+  touch(QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)));
+  // Horizontal and vertical lines, the frames' and the grids', skip the stroker where the picture
+  // is the same: solid ones are fills from end to end, a patterned one a kept image.
+  if (straight && pen_ != PEN_NONE && plainPainter()) {
+    QColor colour;
+    if (solidPenColour(pen_, colour)) {
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        const DrawPoint& a = points[i - 1];
+        const DrawPoint& b = points[i];
+        if (a.x == b.x && a.y == b.y) continue;  // the stroker draws nothing for it
+        painter_->fillRect(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y))),
+                           colour);
+      }
+      return;
+    }
+    if (points.size() == 2) {
+      QPoint start;
+      const QImage& line = keptLine(points[1].x - points[0].x, points[1].y - points[0].y, start);
+      painter_->drawImage(QPoint(points[0].x, points[0].y) - start, line);
+      return;
+    }
+  }
   std::vector<QPoint> q;
   q.reserve(points.size());
-  QRect bounds;
-  for (const DrawPoint& p : points) {
-    q.emplace_back(p.x, p.y);
-    bounds |= QRect(p.x - 1, p.y - 1, 3, 3);
-  }
-  touch(bounds);
+  for (const DrawPoint& p : points) q.emplace_back(p.x, p.y);
   painter_->drawPolyline(q.data(), static_cast<int>(q.size()));
 }
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
@@ -75,6 +76,10 @@ class QtDrawContext : public DrawContext {
   const QFont& font() const;
   QFontMetrics metrics() const;
   void textAt(int x, int y, const QString& text);
+  // No transformation and the ordinary composition: fills may stand in for strokes.
+  bool plainPainter() const;
+  // The line from (0, 0) to (dx, dy) in the selected pen, and where it starts in the image.
+  const QImage& keptLine(int dx, int dy, QPoint& start) const;
 
   const QtDrawingResources& resources_;
   QPainter* painter_ = nullptr;
