@@ -153,17 +153,21 @@ void drawKeyboard(const GridGeometry& g) {
   static constexpr int BLACK[5] = {1, 3, 6, 8, 10};
   const int firstOctave = lowestPitch / 12 - 1;
   const int lastOctave = (lowestPitch + g.visibleSemitones) / 12 + 1;
-  // White keys as white areas with a black line between neighbours, black keys over them.
+  // White keys as white areas with a black line between neighbours, black keys over them: all
+  // the black in one list.
   d.fillRect(strip, BRUSH_WHITE);
+  static std::vector<Rect> black;
+  black.clear();
   for (int octave = firstOctave; octave <= lastOctave; ++octave) {
     const int base = g.gridLeft + (octave * 12 - lowestPitch) * sw;
     for (int k = 0; k < 7; ++k) {
       const int l = base + WHITE_START[k] * sw / 2;
-      d.fillRect(rectOf(l, g.keyTop, l + 1, g.gridTop), BRUSH_BLACK);
+      black.push_back(rectOf(l, g.keyTop, l + 1, g.gridTop));
     }
-    for (int k : BLACK) d.fillRect(rectOf(base + k * sw, g.keyTop, base + (k + 1) * sw, g.keyTop + stripHeight * 2 / 3), BRUSH_BLACK);
+    for (int k : BLACK) black.push_back(rectOf(base + k * sw, g.keyTop, base + (k + 1) * sw, g.keyTop + stripHeight * 2 / 3));
   }
-  d.fillRect(rectOf(strip.left, g.gridTop - 1, strip.right, g.gridTop), BRUSH_BLACK);
+  black.push_back(rectOf(strip.left, g.gridTop - 1, strip.right, g.gridTop));
+  d.fillRects(black, BRUSH_BLACK);
   if (markerPitch >= 0) d.fillRect(markerRect(g, markerPitch), BRUSH_RED);
   // The octave names over every C.
   const int oldFont = selectFont(d, FONT_TINY);
@@ -299,10 +303,18 @@ struct SlotWalk {
   }
 };
 
-// One note as the grid shows it: a bar from its start row to its note-off row (to the bottom
-// without note-off), black when selected, with its velocity as a white line down the middle.
-void drawNote(const GridGeometry& g, FarPtr on, FarPtr off) {
-  DrawContext& d = *dc();
+// The notes' fills in drawing order: a bar from the note's start row to its note-off row (to the
+// bottom without note-off), black when selected, with its velocity as a white line down the
+// middle.
+struct NoteFill {
+  Rect bar;
+  Rect velocity;  // empty when the note is too narrow or short for it
+  int pitch;
+  bool selected;
+};
+std::vector<NoteFill> noteFills;
+
+void addNote(const GridGeometry& g, FarPtr on, FarPtr off) {
   const int minHeight = std::max(unitH / 8, 1);
   const int sw = g.semitoneWidth;
   int y2 = g.gridBottom;
@@ -315,13 +327,57 @@ void drawNote(const GridGeometry& g, FarPtr on, FarPtr off) {
   const int y1 = std::max(yOfTick(g, static_cast<Tick>(getTime(on))), g.gridTop);
   const int bottom = std::min(y1 + std::max(y2 - y1, minHeight), g.gridBottom);
   if (bottom <= y1) return;
-  const int x = g.gridLeft + (getData1(on) - lowestPitch) * sw;
-  d.fillRect(rectOf(x + 1, y1, std::min(x + sw - 1, g.splitX + 1), bottom), selected ? BRUSH_BLACK : BRUSH_GREY);
+  const int pitch = getData1(on);
+  const int x = g.gridLeft + (pitch - lowestPitch) * sw;
+  NoteFill n{rectOf(x + 1, y1, std::min(x + sw - 1, g.splitX + 1), bottom), rectOf(0, 0, 0, 0), pitch, selected};
   if (sw >= 5) {
     const int v = std::max((bottom - y1) * getData2(on) / 128, 1);
     const int lx = x + (sw - 3) / 2;
     const int end = std::min(y1 + v, bottom - 1) + 1;
-    if (end > y1 + 1) d.fillRect(rectOf(lx, y1 + 1, lx + 1, end), BRUSH_WHITE);
+    if (end > y1 + 1) n.velocity = rectOf(lx, y1 + 1, lx + 1, end);
+  }
+  noteFills.push_back(n);
+}
+
+// Notes of one pitch share a column, and only there can one bar cover another. A note whose bar
+// lies clear of every earlier bar of its pitch may be drawn at any time: those go out as three
+// lists (grey, black, white); the others follow one by one in their order, each over the ones
+// it overlaps.
+void drawNoteFills() {
+  DrawContext& d = *dc();
+  static int top[128], bottom[128];
+  static bool used[128];
+  std::fill(std::begin(used), std::end(used), false);
+  static std::vector<Rect> grey, black, white;
+  static std::vector<const NoteFill*> inOrder;
+  grey.clear();
+  black.clear();
+  white.clear();
+  inOrder.clear();
+  for (const NoteFill& n : noteFills) {
+    const int p = n.pitch & 0x7F;
+    if (!used[p]) {
+      top[p] = n.bar.top;
+      bottom[p] = n.bar.bottom;
+      used[p] = true;
+    } else {
+      const bool clear = n.bar.bottom <= top[p] || n.bar.top >= bottom[p];
+      top[p] = std::min<int>(top[p], n.bar.top);
+      bottom[p] = std::max<int>(bottom[p], n.bar.bottom);
+      if (!clear) {
+        inOrder.push_back(&n);
+        continue;
+      }
+    }
+    (n.selected ? black : grey).push_back(n.bar);
+    if (n.velocity.bottom > n.velocity.top) white.push_back(n.velocity);
+  }
+  d.fillRects(grey, BRUSH_GREY);
+  d.fillRects(black, BRUSH_BLACK);
+  d.fillRects(white, BRUSH_WHITE);
+  for (const NoteFill* n : inOrder) {
+    d.fillRect(n->bar, n->selected ? BRUSH_BLACK : BRUSH_GREY);
+    if (n->velocity.bottom > n->velocity.top) d.fillRect(n->velocity, BRUSH_WHITE);
   }
 }
 
@@ -335,6 +391,7 @@ void drawNotes(const GridGeometry& g) {
   static FarPtr open[16 * 128][DEPTH];
   static std::uint8_t depth[16 * 128];
   std::memset(depth, 0, sizeof depth);
+  noteFills.clear();
   const int zoom = timeZoom();
   const Tick first = firstVisibleTick - positionOffset;
   const Tick last = lastVisibleTick() - positionOffset;
@@ -353,10 +410,10 @@ void drawNotes(const GridGeometry& g) {
       } else {
         int unpaired = 0;
         const FarPtr off = findNoteOff(e, unpaired);
-        drawNote(g, e, unpaired == 0 ? off : 0);
+        addNote(g, e, unpaired == 0 ? off : 0);
       }
     } else if (depth[key] > 0) {
-      drawNote(g, open[key][--depth[key]], e);
+      addNote(g, open[key][--depth[key]], e);
     }
   }
   for (int key = 0; key < 16 * 128; ++key) {
@@ -364,9 +421,10 @@ void drawNotes(const GridGeometry& g) {
       const FarPtr on = open[key][--depth[key]];
       int unpaired = 0;
       const FarPtr off = findNoteOff(on, unpaired);
-      drawNote(g, on, unpaired == 0 ? off : 0);
+      addNote(g, on, unpaired == 0 ? off : 0);
     }
   }
+  drawNoteFills();
 }
 
 std::string laneName(int lane) {
@@ -445,7 +503,10 @@ void drawLane(const GridGeometry& g) {
   const bool centred = lane == -1 || lane >= 0;
   for (SlotWalk w(seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)))); w.more() && w.time() <= last;
        w.next()) {
-    if (w.kind() < 0x90 || w.kind() > 0xEF) continue;
+    const std::uint8_t kind = w.kind();
+    if (kind < 0x90 || kind > 0xEF) continue;
+    // A controller lane skips the other events on the slot's bytes.
+    if (lane >= 0 && ((kind & 0xF0) != 0xB0 || (w.bytes[0] & 0x7F) != lane)) continue;
     const FarPtr e = w.slot;
     int value = 0;
     if (!laneValue(e, lane, value)) continue;

@@ -90,6 +90,12 @@ class DrawContext {
 
   virtual void rectangle(const Rect& r) = 0;  // filled with the brush, outlined with the pen
   virtual void fillRect(const Rect& r, BrushId brush) = 0;
+  // Many fills of one brush (a backend may set the brush up once for all of them); empty
+  // rectangles draw nothing.
+  virtual void fillRects(std::span<const Rect> rects, BrushId brush) {
+    for (const Rect& r : rects)
+      if (r.right > r.left && r.bottom > r.top) fillRect(r, brush);
+  }
   virtual void invertRect(const Rect& r) = 0;
   virtual void polyline(std::span<const DrawPoint> points) = 0;
   virtual void ellipse(const Rect& r) = 0;

@@ -145,13 +145,17 @@ TEST_F(GridPicture, TheGridDrawsItsKeptPicture) {
   const Tick s = SONG_START;
   installTrack(0, 0,
                {noteOn(s - 400, 0, 50, 90),  // begun above the view, ends inside it
+                noteOn(s - 100, 0, 76, 10), noteOn(s - 50, 0, 76, 120),  // one key twice, nested
+                noteOff(s + 250, 0, 76), noteOff(s + 300, 0, 76),
                 controller(s, 0, 7, 100), noteOn(s, 0, 60, 127), noteOn(s, 0, 64, 30), controller(s + 192, 0, 7, 64),
                 noteOff(s + 192, 0, 64), noteOn(s + 384, 0, 67, 80), noteOff(s + 400, 0, 50),
                 selected(noteOff(s + 768, 0, 60)), controller(s + 800, 0, 7, 20),
                 noteOn(s + 900, 0, 72, 64),  // no note-off: drawn to the bottom
                 noteOn(s + 1000, 0, 10, 64),  // below the lowest pitch shown
-                noteOn(s + 1050, 9, 62, 100), noteOff(s + 1100, 0, 10), noteOff(s + 1152, 0, 67),
-                noteOff(s + 1250, 9, 62), controller(s + 1300, 0, 7, 127),
+                noteOn(s + 1050, 9, 62, 10), noteOff(s + 1100, 0, 10),
+                noteOn(s + 1120, 0, 62, 120),  // under the drum note in its column
+                noteOff(s + 1152, 0, 67), noteOff(s + 1200, 0, 62), noteOff(s + 1250, 9, 62),
+                controller(s + 1300, 0, 7, 127),
                 noteOn(s + 1400, 0, 55, 110), noteOff(s + 4000, 0, 55)});  // ends below the view
   engineState().currentTrack = 0;
   editorMode = EDITOR_MODE_GRID;

@@ -203,6 +203,44 @@ TEST(QtLines, RectangleOutlinesDrawTheStrokersPixels) {
       }
 }
 
+// Centred text through the context against the painter's own centred text in the same rectangle:
+// odd and even widths and heights, texts that fit and texts that do not, every font's size.
+TEST(QtText, CentredTextDrawsThePaintersPixels) {
+  application();
+  const char* texts[] = {"Volume", "Zoom", "Control 012", "Ij", "W", "1", "Pitch Bend Sensitivity"};
+  const int widths[] = {20, 60, 61, 100, 101};
+  const int heights[] = {9, 16, 17, 30};
+  for (int pixels : {9, 13, 16, 21})
+    for (const char* text : texts)
+      for (int w : widths)
+        for (int h : heights)
+          for (bool vertically : {false, true}) {
+            QtDrawingResources resources;
+            resources.fallbackFont = QApplication::font();
+            resources.fallbackFont.setPixelSize(pixels);
+            const QRect area(7, 5, w, h);
+            QImage drawn(120, 45, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(230, 220, 100));
+            QImage painted = drawn;
+            {
+              QtDrawContext dc(resources);
+              QPainter painter(&drawn);
+              dc.begin(&painter);
+              dc.setTextColour(rgb(0, 0, 128));
+              dc.drawTextCentred({7, 5, static_cast<std::int16_t>(7 + w), static_cast<std::int16_t>(5 + h)}, text, vertically);
+            }
+            {
+              QPainter painter(&painted);
+              painter.setFont(resources.fallbackFont);
+              painter.setPen(QColor(0, 0, 128));
+              painter.drawText(area, Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop),
+                               QString::fromUtf8(text));
+            }
+            EXPECT_EQ(drawn, painted) << text << " in " << w << " x " << h << " at " << pixels << " pixels"
+                                      << (vertically ? ", centred vertically" : "");
+          }
+}
+
 QKeyEvent keyEvent(int key, Qt::KeyboardModifiers mods, bool repeat = false, quint32 scanCode = 0) {
   return QKeyEvent(QEvent::KeyPress, key, mods, scanCode, 0, 0, QString(), repeat);
 }

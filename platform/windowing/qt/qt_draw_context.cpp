@@ -237,9 +237,21 @@ void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool v
   if (!painter_) return;
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
-  const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
   touch(fillArea(r));
-  painter_->drawText(fillArea(r), flags, toQString(text));
+  // Centred across, the text is placed as the painter places its one line, from the kept layout.
+  // Centred both ways (the painter rounds that position its own way), or near the rectangle's
+  // edges (where the painter clips it), it takes the painter's way.
+  const QString q = toQString(text);
+  const KeptText& k = keptText(q, font(), metrics());
+  const QSizeF size = k.laidOut.size();
+  const qreal x = r.left + (r.right - r.left - size.width()) / 2;
+  constexpr int INK_MARGIN = 3;  // how far a glyph may reach past its advance
+  if (!vertically && x >= r.left + INK_MARGIN && x + size.width() <= r.right - INK_MARGIN && r.top + size.height() <= r.bottom) {
+    painter_->drawStaticText(QPointF(x, r.top), k.laidOut);
+  } else {
+    const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
+    painter_->drawText(fillArea(r), flags, q);
+  }
   painter_->setPen(keep);
 }
 
@@ -268,6 +280,25 @@ void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
   if (!painter_ || brush == BRUSH_NONE) return;
   touch(fillArea(r));
   painter_->fillRect(fillArea(r), brushColour(brush));
+}
+
+void QtDrawContext::fillRects(std::span<const Rect> rects, BrushId brush) {
+  if (!painter_ || brush == BRUSH_NONE || rects.empty()) return;
+  rects_.clear();
+  QRect bounds;
+  for (const Rect& r : rects) {
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    rects_.push_back(fillArea(r));
+    bounds |= rects_.back();
+  }
+  touch(bounds);
+  // The painter's rectangle list with no pen fills each as fillRect does, with the brush's
+  // colour set up once.
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(brushColour(brush));
+  painter_->drawRects(rects_.data(), static_cast<int>(rects_.size()));
+  painter_->setPen(penOf(pen_));
+  painter_->setBrush(brushOf(brush_));
 }
 
 void QtDrawContext::invertRect(const Rect& r) {

@@ -50,6 +50,7 @@ class QtDrawContext : public DrawContext {
   void drawTextCentred(const Rect& r, std::string_view text, bool vertically) override;
   void rectangle(const Rect& r) override;
   void fillRect(const Rect& r, BrushId brush) override;
+  void fillRects(std::span<const Rect> rects, BrushId brush) override;
   void invertRect(const Rect& r) override;
   void polyline(std::span<const DrawPoint> points) override;
   void ellipse(const Rect& r) override;
@@ -90,4 +91,5 @@ class QtDrawContext : public DrawContext {
   bool transparent_ = false;
   TextAlign align_ = TextAlign::Left;
   QRect touched_;
+  std::vector<QRect> rects_;  // fillRects' list, kept for the next call
 };
