@@ -6,6 +6,7 @@
 #include "editors/audition.h"
 #include "editors/step_input.h"
 #include "model/chain_walk.h"
+#include "model/engine_requests.h"
 #include "model/engine_state.h"
 #include "model/locate.h"
 #include "model/song_records.h"
@@ -308,6 +309,7 @@ int openEditor(int pattern, int track) {
   rowStep = 0;
   keptForList = keptForGrid = false;
   sharedStore(&s.punch, std::uint8_t{0});
+  takeNotification(&s.cycleJumped);  // a jump from before the opening: it opens at the song position anyway
   followPlayback = enginePlaying() ? 1 : 0;
   buildEditorFields();
   setModeFieldStates();
@@ -574,10 +576,16 @@ void editorTick(int) {
   if (!editorShown) return;
   EditorModeView* view = activeModeView();
   serviceStepInput();
-  const EngineState& s = engineState();
+  EngineState& s = engineState();
   if (enginePlaying() && followPlayback && currentEvent != 0) {
     const FarPtr next = nextShownEvent(currentEvent);
     if (next != 0 && sharedLoad(&s.tickPos) - entryOffset > static_cast<Tick>(getTime(next))) repositionPending = true;
+  }
+  // The cycle jumped back to the left locator: the song position went backwards, which the
+  // following above never sees, so the rows and the grid are found again there.
+  if (takeNotification(&s.cycleJumped) != 0 && enginePlaying() && followPlayback) {
+    keptForList = keptForGrid = false;
+    repositionPending = true;
   }
   // Nothing is redrawn while a button is held.
   if (leftDown || rightDown) return;

@@ -185,7 +185,8 @@ void editorClick(int x, int y, int code, bool entry);
 // The pointer moved over the window with no button held.
 void editorMouseMove(int x, int y);
 bool editorDoubleClickField(int x, int y);
-// The editor's duty on every main timer tick.
+// The editor's duty on every main timer tick: step input, following playback (after a cycle
+// jump back to the left locator too), the pending list and mode drawing.
 void editorTick(int code);
 
 // The editor's field list (fields 1001..1014), built for the current units. Its head is always

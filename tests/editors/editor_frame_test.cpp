@@ -79,6 +79,53 @@ TEST_F(EditorFrame, ARepositionTakesTheFirstEventOfTheTickWhenStoppedAndTheLastW
   engineState().stopped = 1;
 }
 
+// Playing in cycle mode with following on: when the engine jumps from the right locator back to
+// the left one, the row and the grid go back with it; without following they stay.
+TEST_F(EditorFrame, AfterACycleJumpTheEditorShowsTheLeftLocatorWhileFollowing) {
+  Events e;
+  for (int i = 0; i < 40; ++i) {
+    e.push_back(noteOn(3072 + 192 * i, 0, 50 + i % 12, 90));
+    e.push_back(noteOff(3072 + 192 * i + 96, 0, 50 + i % 12));
+  }
+  openGrid(e);
+  EngineState& s = engineState();
+  const Tick left = 3456, right = 6912;  // longer than a screen (1664 ticks at time zoom 8)
+  const auto playTo = [&](Tick t) {
+    s.tickPos = t;
+    tick();
+    tick();
+  };
+  for (const bool following : {true, false}) {
+    s.stopped = 0;
+    followPlayback = 1;
+    s.tickPos = left;
+    repositionEditor();
+    tick();
+    for (Tick t = left; t < right; t += 96) playTo(t);
+    playTo(right - 1);
+    const FarPtr before = currentEvent;
+    ASSERT_EQ(getTime(before), static_cast<std::uint32_t>(right - 192)) << "the rows followed playback";
+    const Tick shownBefore = firstVisibleTick;
+    ASSERT_GT(shownBefore, left) << "the grid scrolled with it";
+    followPlayback = following ? 1 : 0;
+    // The jump as the engine makes it.
+    s.tickPos = left;
+    s.cycleJumped = 1;
+    tick();
+    EXPECT_EQ(+s.cycleJumped, 0) << "the notice is taken";
+    if (following) {
+      EXPECT_EQ(getTime(currentEvent), static_cast<std::uint32_t>(left)) << "the row at the left locator";
+      EXPECT_EQ(firstVisibleTick, left) << "the grid at the left locator";
+      playTo(left + 200);
+      EXPECT_EQ(getTime(currentEvent), static_cast<std::uint32_t>(left + 192)) << "and following on from there";
+    } else {
+      EXPECT_EQ(currentEvent, before);
+      EXPECT_EQ(firstVisibleTick, shownBefore);
+    }
+  }
+  s.stopped = 1;
+}
+
 TEST_F(EditorFrame, BeforeTheFirstEventTheTrackStartIsCurrentAndTheSongModeOffsetApplies) {
   openGrid({noteOn(3500, 0, 50, 90), noteOff(3600, 0, 50)});
   EXPECT_EQ(currentEvent, editTrackFirst);
