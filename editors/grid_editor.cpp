@@ -385,8 +385,10 @@ void drawNoteFills() {
 // started earlier are found) to the last visible tick, paired with their note-offs in the same
 // walk: per kind and pitch the open note-ons form a stack, as findNoteOff nests them. Notes still
 // open at the last visible tick look for their note-off beyond it.
-void drawNotes(const GridGeometry& g) {
-  if (editTrackFirst == 0) return;
+//
+// Returns where the walk began (the lane walks on from there), 0 without a track.
+FarPtr drawNotes(const GridGeometry& g) {
+  if (editTrackFirst == 0) return 0;
   constexpr int DEPTH = 4;
   static FarPtr open[16 * 128][DEPTH];
   static std::uint8_t depth[16 * 128];
@@ -397,7 +399,8 @@ void drawNotes(const GridGeometry& g) {
   const Tick last = lastVisibleTick() - positionOffset;
   const Tick from = std::max<Tick>(first - zoom * 768, 0);
   const int highest = lowestPitch + g.visibleSemitones;
-  for (SlotWalk w(seekTime(editTrackFirst, static_cast<std::uint32_t>(from))); w.more() && w.time() <= last; w.next()) {
+  const FarPtr start = seekTime(editTrackFirst, static_cast<std::uint32_t>(from));
+  for (SlotWalk w(start); w.more() && w.time() <= last; w.next()) {
     const std::uint8_t kind = w.kind();
     if (kind < 0x80 || kind > 0x9F) continue;
     const int pitch = w.bytes[0] & 0x7F;
@@ -413,7 +416,9 @@ void drawNotes(const GridGeometry& g) {
         addNote(g, e, unpaired == 0 ? off : 0);
       }
     } else if (depth[key] > 0) {
-      addNote(g, open[key][--depth[key]], e);
+      // A note that ended above the view only leaves the stack.
+      const FarPtr on = open[key][--depth[key]];
+      if (w.time() >= first) addNote(g, on, e);
     }
   }
   for (int key = 0; key < 16 * 128; ++key) {
@@ -425,6 +430,7 @@ void drawNotes(const GridGeometry& g) {
     }
   }
   drawNoteFills();
+  return start;
 }
 
 std::string laneName(int lane) {
@@ -485,7 +491,9 @@ void drawLaneHeader(const GridGeometry& g) {
   d.selectPen(oldPen);
 }
 
-void drawLane(const GridGeometry& g) {
+// The lane's events from the first visible tick on; `start` is an event at or before it where
+// the walk may begin (0: sought here).
+void drawLane(const GridGeometry& g, FarPtr start = 0) {
   DrawContext& d = *dc();
   if (g.laneRight <= g.laneLeft) return;
   const Rect pane = rectOf(g.laneLeft, g.gridTop, g.laneRight, g.gridBottom);
@@ -501,8 +509,9 @@ void drawLane(const GridGeometry& g) {
   const int width = g.laneRight - g.laneLeft;
   const int height = std::max(unitH / 8, 1);
   const bool centred = lane == -1 || lane >= 0;
-  for (SlotWalk w(seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)))); w.more() && w.time() <= last;
-       w.next()) {
+  if (start == 0) start = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)));
+  for (SlotWalk w(start); w.more() && w.time() <= last; w.next()) {
+    if (w.time() < first) continue;
     const std::uint8_t kind = w.kind();
     if (kind < 0x90 || kind > 0xEF) continue;
     // A controller lane skips the other events on the slot's bytes.
@@ -547,11 +556,11 @@ void drawGridBody() {
   d.fillRect(rectOf(g.gridLeft, g.gridTop, g.splitX + 1, g.gridBottom), BRUSH_WHITE);
   d.setClipRect(rectOf(g.gridLeft, g.gridTop, g.splitX + 1, g.gridBottom));
   drawTimeLines(g);
-  drawNotes(g);
+  const FarPtr walked = drawNotes(g);
   d.clearClip();
   drawKeyboard(g);
   drawLaneHeader(g);
-  drawLane(g);
+  drawLane(g, walked);
 }
 
 void drawListRow() {
