@@ -238,16 +238,23 @@ void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool v
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
   touch(fillArea(r));
-  // Centred across, the text is placed as the painter places its one line, from the kept layout.
-  // Centred both ways (the painter rounds that position its own way), or near the rectangle's
-  // edges (where the painter clips it), it takes the painter's way.
+  // Centred across, a text with room to spare across is placed as the painter places its one
+  // line, from the kept layout, and clipped at the bottom as the painter clips it: only when it
+  // is taller. Centred both ways (the painter rounds that position its own way) or near the
+  // width of the rectangle, it takes the painter's way.
   const QString q = toQString(text);
-  const KeptText& k = keptText(q, font(), metrics());
-  const QSizeF size = k.laidOut.size();
-  const qreal x = r.left + (r.right - r.left - size.width()) / 2;
-  constexpr int INK_MARGIN = 3;  // how far a glyph may reach past its advance
-  if (!vertically && x >= r.left + INK_MARGIN && x + size.width() <= r.right - INK_MARGIN && r.top + size.height() <= r.bottom) {
-    painter_->drawStaticText(QPointF(x, r.top), k.laidOut);
+  const KeptText* k = vertically ? nullptr : &keptText(q, font(), metrics());
+  const qreal width = k != nullptr ? k->laidOut.size().width() : 0;
+  const qreal x = r.left + (r.right - r.left - width) / 2;
+  constexpr int SPARE = 3;  // more than a glyph reaches past its advance
+  if (k != nullptr && x >= r.left + SPARE && x + width <= r.right - SPARE) {
+    const bool taller = r.top + k->laidOut.size().height() > r.bottom;
+    if (taller) {
+      painter_->save();
+      painter_->setClipRect(fillArea(r), Qt::IntersectClip);
+    }
+    painter_->drawStaticText(QPointF(x, r.top), k->laidOut);
+    if (taller) painter_->restore();
   } else {
     const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
     painter_->drawText(fillArea(r), flags, q);
