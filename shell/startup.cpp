@@ -16,6 +16,7 @@
 #include "platform/windowing/qt/qt_backend.h"
 #include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/windowing_backend.h"
+#include "processing/track_undo.h"
 #include "shell/engine_link.h"
 #include "shell/program_state.h"
 #include "shell/device_entries.h"
@@ -85,6 +86,8 @@ int runVelmora(const StartOptions& options) {
   // process (the tests) must not find the old song's far pointers, which clean-up left behind.
   arenaBase = static_cast<std::uint8_t*>(GET_POINTER_TO_DLL_DATA());
   std::memset(&engineState(), 0, sizeof(EngineState));
+  // Nor the undo copy of the old song's track, whose chain lay in the song memory built anew now.
+  trackUndo() = TrackUndo{};
   const std::string directory = currentDirectory();
   composeStartSettingsPath(directory);
   const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();

@@ -425,13 +425,9 @@ TEST_F(TransportGui, TheWindowAtZoomProgramsZeroAndTwo) {
   EXPECT_EQ(run(), 0);
 }
 
-// A drop-in during cycle playback whose drop-out comes after the cycle jumped back: what was
-// played on both sides of the jump is kept, and a replacing drop-in (Shift) clears the two
-// stretches it ran over in the old track: from the drop-in to the right locator, and from the
-// left locator to the drop-out.
-TEST_F(TransportGui, ADropInAcrossACycleJumpKeepsWhatWasPlayed) {
-  // The old track: notes at 100 (before the drop-out), 800 (between drop-out and drop-in) and
-  // 1400 (after the drop-in) ticks into the cycle, imported from a MIDI file of 192 per quarter.
+// The old track of the cycle tests: notes at 100, 800 and 1400 ticks into the cycle, in a MIDI
+// file of 192 per quarter.
+void writeOldTrack(const std::string& path) {
   const unsigned char old[] = {
       'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 192,  // format 0, one track
       'M', 'T', 'r', 'k', 0, 0, 0, 30,                     //
@@ -443,10 +439,20 @@ TEST_F(TransportGui, ADropInAcrossACycleJumpKeepsWhatWasPlayed) {
       0x32, 0x80, 64, 64,                                  // 1450
       0x00, 0xFF, 0x2F, 0x00,                              // end of track
   };
-  FILE* f = std::fopen((dir + "/old.mid").c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(old, 1, sizeof old, f);
   std::fclose(f);
+}
+
+// A drop-in during cycle playback whose drop-out comes after the cycle jumped back: what was
+// played on both sides of the jump is kept, and a replacing drop-in (Shift) clears the two
+// stretches it ran over in the old track: from the drop-in to the right locator, and from the
+// left locator to the drop-out.
+TEST_F(TransportGui, ADropInAcrossACycleJumpKeepsWhatWasPlayed) {
+  // The old track: notes at 100 (before the drop-out), 800 (between drop-out and drop-in) and
+  // 1400 (after the drop-in) ticks into the cycle.
+  writeOldTrack(dir + "/old.mid");
   passAboutBox();
   check([this] {
     ASSERT_EQ(notesOf(st().currentPattern, 0), (std::vector<int>{60, 62, 64}));
@@ -480,6 +486,35 @@ TEST_F(TransportGui, ADropInAcrossACycleJumpKeepsWhatWasPlayed) {
     std::sort(notes.begin(), notes.end());
     EXPECT_EQ(notes, (std::vector<int>{62, 70, 72}))
         << "both played notes kept; the old notes of both stretches cleared, the one between kept";
+  });
+  finish();
+  EXPECT_EQ(run(dir + "/old.mid"), 0);
+}
+
+// A second start in the same process offers no undo of the first start's track: the copy's
+// chain lay in the song memory the start builds anew, and the next copy must not give it back.
+TEST_F(TransportGui, ASecondStartHasNoUndoCopyOfTheFirstStartsTrack) {
+  writeOldTrack(dir + "/old.mid");
+  passAboutBox();
+  check([] {
+    saveTrackUndo(st().currentPattern, 0);
+    EXPECT_EQ(trackUndo().undoValid, 1);
+  });
+  finish();
+  EXPECT_EQ(run(dir + "/old.mid"), 0);
+
+  passAboutBox();
+  check([] {
+    if (trackUndo().undoValid != 0) {
+      ADD_FAILURE() << "the first start's undo copy survived the restart";
+      return;
+    }
+    const long freeBefore = st().freeChunks;
+    saveTrackUndo(st().currentPattern, 0);
+    EXPECT_EQ(trackUndo().undoValid, 1);
+    const long freeAfter = st().freeChunks;
+    const long trackChunks = trackRecord(st().currentPattern, 0).chunkCount;
+    EXPECT_EQ(freeAfter, freeBefore - trackChunks) << "the new copy takes the track's chunks and gives none back";
   });
   finish();
   EXPECT_EQ(run(dir + "/old.mid"), 0);
