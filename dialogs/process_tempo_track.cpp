@@ -32,9 +32,10 @@ void ProcessTempoTrackDialog::onInit(DialogWindow& dialog) {
 }
 
 void ProcessTempoTrackDialog::onCommand(DialogWindow& dialog, int id) {
+  if (id != TEMPO_PERCENT_OK && id != RAMP_OK && id != DIALOG_CANCEL) return;
+  if (id != DIALOG_CANCEL && beforeChange_ != nullptr) beforeChange_();
   if (id == TEMPO_PERCENT_OK) processTempoPercent(percent_);
-  else if (id == RAMP_OK) processTempoRamp(rampStartTempo, rampEndTempo, partLeft, partRight);
-  else if (id != DIALOG_CANCEL) return;
+  if (id == RAMP_OK) processTempoRamp(rampStartTempo, rampEndTempo, partLeft, partRight);
   values_.end(dialog);
   dialog.end(id);
 }
@@ -66,10 +67,10 @@ void ProcessTempoTrackDialog::onPaint(DialogWindow&, DrawContext& dc) {
   positions_.draw(dc, values_);
 }
 
-bool runProcessTempoTrack(WindowHost& host) {
+bool runProcessTempoTrack(WindowHost& host, void (*beforeChange)()) {
   const auto dialogTemplate = patchDialogFont("DIALOG_PROCESS_TEMPO_TRK");
   if (!dialogTemplate) return false;
-  ProcessTempoTrackDialog dialog(host);
+  ProcessTempoTrackDialog dialog(host, beforeChange);
   const int result = host.runDialog(*dialogTemplate, dialog);
   return result == TEMPO_PERCENT_OK || result == RAMP_OK;
 }

@@ -23,7 +23,10 @@ extern int rampEndTempo;
 
 class ProcessTempoTrackDialog : public DialogProcedure {
  public:
-  explicit ProcessTempoTrackDialog(WindowHost& host) : host_(host) {}
+  // `beforeChange` (if any) runs just before an OK changes the tempo events (the editor's undo
+  // snapshot).
+  explicit ProcessTempoTrackDialog(WindowHost& host, void (*beforeChange)() = nullptr)
+      : host_(host), beforeChange_(beforeChange) {}
   void onInit(DialogWindow& dialog) override;
   void onCommand(DialogWindow& dialog, int id) override;
   void onTimer(DialogWindow& dialog, int id) override;
@@ -37,6 +40,7 @@ class ProcessTempoTrackDialog : public DialogProcedure {
 
  private:
   WindowHost& host_;
+  void (*beforeChange_)();
   DialogValueFields values_;
   PositionFields positions_{0};
   int percent_ = 0;
@@ -45,4 +49,4 @@ class ProcessTempoTrackDialog : public DialogProcedure {
 };
 
 // Runs the dialog; true when the tempo events were changed (the tempo editor then redraws).
-bool runProcessTempoTrack(WindowHost& host);
+bool runProcessTempoTrack(WindowHost& host, void (*beforeChange)() = nullptr);

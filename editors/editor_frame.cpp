@@ -19,6 +19,7 @@
 #include "views/field_drawing.h"
 #include "views/layout_units.h"
 #include "views/mouse_input.h"
+#include "views/tempo_signature_fields.h"
 #include "views/view_bitmaps.h"
 
 std::int16_t editorMode = EDITOR_MODE_GRID;
@@ -450,8 +451,10 @@ bool anyNoteSelected() {
 }
 
 void takeEditorSnapshot() {
-  if (undoTaken || !editsMidiTrack()) return;
-  saveTrackUndo(editPattern, engineState().currentTrack);
+  if (undoTaken) return;
+  if (tempoEditorOn) saveSpecialTrackUndo(UNDO_TEMPO_TRACK);
+  else if (signEditorOn) saveSpecialTrackUndo(UNDO_SIGNATURE_TRACK);
+  else saveTrackUndo(editPattern, engineState().currentTrack);
   undoTaken = 1;
 }
 
@@ -461,8 +464,12 @@ void editorUndo() {
   const Tick oldTime = hadEvent ? static_cast<Tick>(getTime(currentEvent)) : SONG_START;
   performTrackUndo();
   const EngineState& s = engineState();
-  const TrackRecord& t = trackRecord(editPattern, s.currentTrack);
-  editTrackFirst = t.hasData ? firstEventFrom(t.firstEvent) : 0;
+  if (editsMidiTrack()) {
+    const TrackRecord& t = trackRecord(editPattern, s.currentTrack);
+    editTrackFirst = t.hasData ? firstEventFrom(t.firstEvent) : 0;
+  } else {
+    editTrackFirst = firstEventFrom(trackFirstOf(editPattern, s.currentTrack));
+  }
   currentEvent = editTrackFirst;
   if (editTrackFirst != 0) {
     const FarPtr at = seekTime(editTrackFirst, static_cast<std::uint32_t>(oldTime));
@@ -471,6 +478,7 @@ void editorUndo() {
   keepEditorPlace();
   showCurrentEvent();
   repositionPending = false;
+  if (!editsMidiTrack()) tempoOrSignatureTrackEdited();
 }
 
 int editorCommand(int id) {

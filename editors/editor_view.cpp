@@ -11,6 +11,7 @@
 #include "resources/virtual_keys.h"
 #include "views/layout_units.h"
 #include "views/push_buttons.h"
+#include "views/tempo_signature_fields.h"
 #include "views/transport_panel.h"
 #include "views/upper_area.h"
 #include "views/window_host.h"
@@ -49,6 +50,7 @@ constexpr ButtonRow BUTTONS[] = {
 };
 
 bool handles(int id);
+ProcessTempoTrackFunction processTempoTrack = nullptr;
 
 void showButton(int command, bool shown) {
   WindowHost* host = windowHost();
@@ -119,13 +121,29 @@ bool undo() {
 
 int pushed() { return editorMode == EDITOR_MODE_GRID ? CMD_GRID : CMD_EVENT; }
 
-int command(int id) { return editorCommand(id); }
+// "Process...": the tempo events changed in place; the list and the tempo display show them.
+void processButton() {
+  WindowHost* host = windowHost();
+  if (host == nullptr || !processTempoTrack(*host, takeEditorSnapshot)) return;
+  showCurrentEvent();
+  tempoOrSignatureTrackEdited();
+}
+
+int command(int id) {
+  if (id == CMD_PROCESS) {
+    if (!editorShown || !tempoEditorOn || processTempoTrack == nullptr) return 0;
+    processButton();
+    return 1;
+  }
+  return editorCommand(id);
+}
 
 // A wind or a position key moved the song position: the editor goes there as after "Unlock".
 void followPosition() { editorCommand(CMD_EDITOR_UNLOCK); }
 
 bool handles(int id) {
-  return (id >= CMD_EDITOR_OK && id <= CMD_PROCESS && id != CMD_PROCESS) || (id >= 3217 && id <= 3221);
+  if (id == CMD_PROCESS) return processTempoTrack != nullptr;
+  return (id >= CMD_EDITOR_OK && id <= CMD_PROCESS) || (id >= 3217 && id <= 3221);
 }
 
 bool modeBuilt(int mode) {
@@ -134,6 +152,12 @@ bool modeBuilt(int mode) {
 }
 
 bool editorIsShown() { return editorShown != 0; }
+// A track operation in the tempo or signature track editor changes a MIDI track, not the edited one.
+bool takeOperationSnapshot() {
+  if (!editsMidiTrack()) return false;
+  takeEditorSnapshot();
+  return true;
+}
 bool editorShowsMidiTrackNow() { return editorShown != 0 && editsMidiTrack(); }
 
 }  // namespace
@@ -161,6 +185,8 @@ bool openTrackEditor(int command) {
   if (!editorShown) tempoEditorOn = signEditorOn = 0;
   return true;
 }
+
+void setProcessTempoTrack(ProcessTempoTrackFunction run) { processTempoTrack = run; }
 
 void installEditorView() {
   installGridEditor();
@@ -196,7 +222,7 @@ void installEditorView() {
 
   QuantizeHooks quantize = quantizeHooks();
   quantize.editorShown = editorIsShown;
-  quantize.takeEditorSnapshot = takeEditorSnapshot;
+  quantize.takeEditorSnapshot = takeOperationSnapshot;
   setQuantizeHooks(quantize);
   TrackUndoHooks undoHooks = trackUndoHooks();
   undoHooks.editorShowsMidiTrack = editorShowsMidiTrackNow;

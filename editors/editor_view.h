@@ -3,6 +3,8 @@
 // operations of the processing layer reach the editor while it is shown.
 #pragma once
 
+class WindowHost;
+
 // Installs the seam, the frame's shell hooks and the processing hooks (at window creation).
 void installEditorView();
 
@@ -11,6 +13,12 @@ void installEditorView();
 inline constexpr int CMD_TEMPO_TRACK_EDITOR = 3203;
 inline constexpr int CMD_SIGNATURE_TRACK_EDITOR = 3204;
 bool openTrackEditor(int command);
+
+// "Process..." of the tempo track editor runs this (the Process Tempo Track dialog, which lives
+// with the other dialogs): it calls `beforeChange` before it changes the tempo events and returns
+// whether it did. Until it is set, the button is not shown.
+using ProcessTempoTrackFunction = bool (*)(WindowHost& host, void (*beforeChange)());
+void setProcessTempoTrack(ProcessTempoTrackFunction run);
 
 // Where the editor's push button `command` (5250..5268) lies for the current units; false for
 // another command.

@@ -39,7 +39,11 @@ class EntryDialog : public DialogProcedure {
     dialog.setItemText(SYSEDIT_TITLE_ITEM, title_);
     dialog.setItemText(SYSEDIT_EDIT_ITEM, shown_);
     dialog.editItem(SYSEDIT_EDIT_ITEM, maxChars_);
-    if (selectAt_ >= 0) dialog.selectItemRange(SYSEDIT_EDIT_ITEM, selectAt_, 1);
+    if (selectAt_ >= 0) {
+      // The fault selected, with the text before it in view: the field starts at 80 % of it.
+      dialog.selectItemRange(SYSEDIT_EDIT_ITEM, selectAt_, 1);
+      dialog.scrollItemTo(SYSEDIT_EDIT_ITEM, selectAt_ * 8 / 10);
+    }
     centreDialog(dialog, host_);
   }
   void onCommand(DialogWindow& dialog, int id) override {

@@ -387,11 +387,8 @@ void freezeQuantize(int pattern, int track) {
     return;
   }
   if (messageBox("Freeze quantize?", BoxIcon::Question, BoxButtons::OkCancel) != BoxAnswer::Ok) return;
-  if (hooks.editorShown && hooks.editorShown()) {
-    if (hooks.takeEditorSnapshot) hooks.takeEditorSnapshot();
-  } else {
+  if (!(hooks.editorShown && hooks.editorShown() && hooks.takeEditorSnapshot && hooks.takeEditorSnapshot()))
     saveTrackUndo(pattern, track);
-  }
   takeTrackOutOfPlayback(pattern, track);
   releaseEditedTrackNotes(pattern, track);
   setWaitCursor();

@@ -72,9 +72,12 @@ void freezeQuantize(int pattern, int track);
 
 // What the views add to freeze (installed by them; empty entries do nothing).
 struct QuantizeHooks {
-  // True while the editor view is shown: its own snapshot takes the undo copy.
+  // True while the editor view is shown.
   bool (*editorShown)() = nullptr;
-  void (*takeEditorSnapshot)() = nullptr;
+  // While it is shown, the editor's own snapshot takes the undo copy of the track an operation
+  // changes: true when it did (the editor edits that MIDI track). In the tempo and signature
+  // track editors it does not, and the operation takes its own copy.
+  bool (*takeEditorSnapshot)() = nullptr;
   // Redraws the track list when it is shown.
   void (*redrawTrackList)() = nullptr;
 };

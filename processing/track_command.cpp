@@ -40,10 +40,7 @@ void keepUndoCopy(int pattern, int track) {
   keepEditorPlaceBeforeEdit();
   // The editor view installs these: its snapshot serves its own undo.
   const QuantizeHooks& editor = quantizeHooks();
-  if (editor.editorShown && editor.editorShown()) {
-    if (editor.takeEditorSnapshot) editor.takeEditorSnapshot();
-    return;
-  }
+  if (editor.editorShown && editor.editorShown() && editor.takeEditorSnapshot && editor.takeEditorSnapshot()) return;
   saveTrackUndo(pattern, track);
 }
 

@@ -1,12 +1,14 @@
 #include "processing/track_undo.h"
 
 #include <cstring>
+#include <utility>
 
 #include "model/engine_state.h"
 #include "model/chain_walk.h"
 #include "model/engine_pause.h"
 #include "model/engine_requests.h"
 #include "model/free_chain.h"
+#include "model/locate.h"
 #include "platform/windowing/cursor.h"
 #include "platform/windowing/message_box.h"
 #include "processing/track_playback.h"
@@ -58,32 +60,72 @@ void discardTrackUndo() {
   undo.undoRecord.hasData = 0;
 }
 
-void saveTrackUndo(int pattern, int track) {
-  discardTrackUndo();
+namespace {
+
+// Copies the chain from `first` (counted `chunkCount`) into a private chain: the copy's first
+// slot and chunk count in `copy`. False (after the message) when the pool cannot hold it.
+bool copyChain(FarPtr first, int chunkCount, TrackRecord& copy) {
   EngineState& s = engineState();
-  const TrackRecord& live = trackRecord(pattern, track);
-  if (s.freeChunks < live.chunkCount + CHUNK_RESERVE) {
+  if (s.freeChunks < chunkCount + CHUNK_RESERVE) {
     messageBox("Not enough memory!\nUNDO won't work!", BoxIcon::Exclamation, BoxButtons::Ok);
-    return;
+    return false;
   }
   setWaitCursor();
+  FarPtr writePos = beginChain();
+  const FarPtr copyFirst = writePos;
+  if (!copyRawSlots(first, writePos) || !terminateChain(writePos)) {
+    // Only a chunk count that does not match the chain gets here; nothing was cut off.
+    setArrowCursor();
+    messageBox("Not enough memory!\nUNDO won't work!", BoxIcon::Exclamation, BoxButtons::Ok);
+    return false;
+  }
+  detachChain();
+  copy.firstEvent = copyFirst;
+  copy.playEvent = copyFirst;
+  copy.chunkCount = static_cast<std::int16_t>(chunksOf(copyFirst));
+  s.freeChunks -= copy.chunkCount;
+  setArrowCursor();
+  return true;
+}
+
+SpecialTrack& specialTrack(int kind) {
+  EngineState& s = engineState();
+  return kind == UNDO_TEMPO_TRACK ? s.tempoTrack : s.signatureTrack;
+}
+
+// The tempo or signature track and the copy exchange their chains.
+void performSpecialTrackUndo() {
+  EngineState& s = engineState();
+  const int paused = pauseForEdit();
+  SpecialTrack& live = specialTrack(undo.undoKind);
+  std::swap(live.firstEvent, undo.undoRecord.firstEvent);
+  std::swap(live.chunkCount, undo.undoRecord.chunkCount);
+  undo.undoRecord.playEvent = undo.undoRecord.firstEvent;
+  // No cursor may point into the chain the copy now owns; locating sets them where they belong.
+  live.cursor = live.restartCursor = live.firstEvent;
+  if (undo.undoKind == UNDO_SIGNATURE_TRACK && s.signatureTrackOn != 0)
+    std::memcpy(&s.signatureInForce, &s.signatureTrack, sizeof(SpecialTrack));
+  requestThruNotesOff();
+  if (paused) {
+    locate(sharedLoad(&s.tickPos));
+    resumeAfterEdit(paused);
+  }
+}
+
+}  // namespace
+
+void saveTrackUndo(int pattern, int track) {
+  discardTrackUndo();
+  const TrackRecord& live = trackRecord(pattern, track);
   TrackRecord copy = live;
   if (live.hasData && live.firstEvent != 0) {
-    FarPtr writePos = beginChain();
-    const FarPtr first = writePos;
-    if (!copyRawSlots(live.firstEvent, writePos) || !terminateChain(writePos)) {
-      // Only a chunk count that does not match the chain gets here; nothing was cut off.
-      setArrowCursor();
+    if (!copyChain(live.firstEvent, live.chunkCount, copy)) return;
+    if (hooks.editorShowsMidiTrack && hooks.editorShowsMidiTrack()) clearEditorMarks(copy.firstEvent);
+  } else {
+    if (engineState().freeChunks < live.chunkCount + CHUNK_RESERVE) {
       messageBox("Not enough memory!\nUNDO won't work!", BoxIcon::Exclamation, BoxButtons::Ok);
       return;
     }
-    detachChain();
-    copy.firstEvent = first;
-    copy.playEvent = first;
-    copy.chunkCount = static_cast<std::int16_t>(chunksOf(first));
-    s.freeChunks -= copy.chunkCount;
-    if (hooks.editorShowsMidiTrack && hooks.editorShowsMidiTrack()) clearEditorMarks(first);
-  } else {
     copy.hasData = 0;
     copy.chunkCount = 0;
   }
@@ -91,8 +133,23 @@ void saveTrackUndo(int pattern, int track) {
   undo.undoRecord = copy;
   undo.undoPattern = static_cast<std::uint8_t>(pattern);
   undo.undoTrack = static_cast<std::uint8_t>(track);
+  undo.undoKind = UNDO_PATTERN_TRACK;
   undo.undoValid = 1;
-  setArrowCursor();
+}
+
+void saveSpecialTrackUndo(UndoTrackKind which) {
+  discardTrackUndo();
+  const SpecialTrack& live = specialTrack(which);
+  if (live.firstEvent == 0) return;
+  TrackRecord copy{};
+  if (!copyChain(live.firstEvent, live.chunkCount, copy)) return;
+  // hasData marks the chain as owned, so that discarding gives it back.
+  copy.hasData = 1;
+  undo.undoRecord = copy;
+  undo.undoPattern = 0;
+  undo.undoTrack = 0;
+  undo.undoKind = which;
+  undo.undoValid = 1;
 }
 
 void performTrackUndo() {
@@ -101,6 +158,10 @@ void performTrackUndo() {
   if (sharedLoad(&s.recording) != 0) {
     messageBox("Can't do this while recording!", BoxIcon::Stop, BoxButtons::Ok);
     if (hooks.waitButtonRelease) hooks.waitButtonRelease();
+    return;
+  }
+  if (undo.undoKind != UNDO_PATTERN_TRACK) {
+    performSpecialTrackUndo();
     return;
   }
   const int paused = pauseForEdit();
@@ -127,7 +188,8 @@ void undoCommand(UndoView view) {
       if (hooks.editorUndo) hooks.editorUndo();
       break;
     case UndoView::Mixer:
-      if (undo.undoPattern == s.currentPattern && undo.undoTrack == s.currentTrack)
+      if (undo.undoKind == UNDO_PATTERN_TRACK && undo.undoPattern == s.currentPattern &&
+          undo.undoTrack == s.currentTrack)
         performTrackUndo();
       else
         messageBox("Can\u00B4t undo! Make a new recording!", BoxIcon::Exclamation, BoxButtons::Ok);

@@ -1,5 +1,6 @@
 #include "shell/view_setup.h"
 
+#include "dialogs/process_tempo_track.h"
 #include "editors/editor_view.h"
 #include "editors/mixer.h"
 #include "editors/mixer_view.h"
@@ -32,5 +33,6 @@ void installViewSeams() {
   // One line per view: setArrangementListPanel / setTrackListPanel (the lists), setEditorView
   // (the editor), setMixerView (the mixer).
   installEditorView();
+  setProcessTempoTrack(runProcessTempoTrack);
   installTrackCommandViews();
 }

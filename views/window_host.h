@@ -91,6 +91,9 @@ class DialogWindow {
   virtual bool listItemSelected(int /*id*/, int /*index*/) { return false; }
   // Selects `count` characters from `from` in an edit control and scrolls it there.
   virtual void selectItemRange(int /*id*/, int /*from*/, int /*count*/) {}
+  // Scrolls an edit control sideways so that character `first` is the first one shown, as far
+  // as the text allows and the selection stays in view (after selectItemRange).
+  virtual void scrollItemTo(int /*id*/, int /*first*/) {}
   virtual void end(int result) = 0;
   virtual DrawPoint cursorPos() = 0;  // client coordinates
   // Drawing outside a paint (a value field stepped by the timer); null when impossible.

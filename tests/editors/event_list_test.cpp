@@ -4,6 +4,7 @@
 // signature track editors; the chain checker after every edit and undo back to the first bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -15,6 +16,9 @@
 #include "editors/list_edit.h"
 #include "editors/sysex_text.h"
 #include "model/chain_edit.h"
+#include "processing/tempo_processing.h"
+#include "processing/track_command.h"
+#include "processing/track_undo.h"
 #include "resources/dialog_templates.h"
 #include "views/upper_area.h"
 #include "tests/editors/editor_fixture.h"
@@ -31,9 +35,11 @@ class TextDialog : public FakeDialog {
  public:
   std::map<int, std::string> texts;
   int selectedFrom = -1;
+  int scrolledTo = -1;
   void setItemText(int id, std::string_view t) override { texts[id] = std::string(t); }
   std::string itemText(int id) override { return texts[id]; }
   void selectItemRange(int, int from, int) override { selectedFrom = from; }
+  void scrollItemTo(int, int first) override { scrolledTo = first; }
 };
 
 constexpr const char* NOT_CORRECT =
@@ -124,7 +130,7 @@ class EventList : public EditorFixture {
   // The entry dialogs: each queued text is typed and OK pressed; with none left, Cancel.
   struct Shown {
     std::string title, text;
-    int selectedFrom;
+    int selectedFrom, scrolledTo;
   };
   std::vector<std::string> dialogTexts;
   std::vector<Shown> shown;
@@ -132,7 +138,7 @@ class EventList : public EditorFixture {
     EXPECT_STREQ(t.name, "SYSEDITBOX");
     TextDialog d;
     p.onInit(d);
-    shown.push_back({d.texts[SYSEDIT_TITLE_ITEM], d.texts[SYSEDIT_EDIT_ITEM], d.selectedFrom});
+    shown.push_back({d.texts[SYSEDIT_TITLE_ITEM], d.texts[SYSEDIT_EDIT_ITEM], d.selectedFrom, d.scrolledTo});
     if (dialogTexts.empty()) {
       p.onCommand(d, DIALOG_CANCEL);
       return DIALOG_CANCEL;
@@ -304,14 +310,20 @@ TEST_F(EventList, SysexTextsAreCheckedInOrderWithTheirMessagesAndPositions) {
 TEST_F(EventList, TheSysexEditorAsksAgainAtTheFaultAndWritesTheMessageOverSeveralSlots) {
   openList({noteOn(3072, 0, 60, 90), sysex(3080, {0x41, 0xF7}), noteOff(3100, 0, 60)});
   select(1);
-  dialogTexts = {"F0 7 F7", "F0,41,10,42,12,40,00,7F,00,41,F7"};
+  dialogTexts = {"F0 7 F7", "F0,41,10,42,12,40,80,7F,00,41,F7", "F0,41,10,42,12,40,00,7F,00,41,F7"};
   windowing.expectBox(NOT_CORRECT, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  windowing.expectBox("Data bytes must be between 00 and 7F!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
   clickCell(EVENT, 2);  // a right click on the kind
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].title, "Edit System Exclusive");
   EXPECT_EQ(shown[0].text, "F0,41,F7");
+  EXPECT_EQ(shown[0].selectedFrom, -1) << "nothing selected at the first opening";
   EXPECT_EQ(shown[1].text, "F0 7 F7") << "the entered text again";
   EXPECT_EQ(shown[1].selectedFrom, 2) << "the fault selected";
+  // The seventh byte (index 6) is the fault: at character 18, the field scrolled to 80 % of it.
+  EXPECT_EQ(shown[2].text, "F0,41,10,42,12,40,80,7F,00,41,F7");
+  EXPECT_EQ(shown[2].selectedFrom, 18);
+  EXPECT_EQ(shown[2].scrolledTo, 14);
   EXPECT_EQ(track(), (Events{noteOn(3072, 0, 60, 90), sysex(3080, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}),
                              noteOff(3100, 0, 60)}));
   EXPECT_TRUE(poolOk());
@@ -707,6 +719,132 @@ TEST_F(EventList, TheTrackEditorCommandsOpenTheListOnTheTempoOrSignatureTrack) {
   EXPECT_FALSE(openTrackEditor(3213)) << "another command";
   closeUpperView();
   setEditorView(UpperView{});
+}
+
+}  // namespace
+
+namespace {
+
+// The undo copy of the tempo and signature track editors, and their "Process..." button.
+class TrackEditorUndo : public EventList {
+ protected:
+  void TearDown() override {
+    setProcessTempoTrack(nullptr);
+    closeUpperView();
+    setEditorView(UpperView{});
+    EventList::TearDown();
+  }
+  static std::vector<std::uint8_t> specialBytes(bool tempo) {
+    const EngineState& s = engineState();
+    return rawBytes(tempo ? s.tempoTrack.firstEvent : s.signatureTrack.firstEvent);
+  }
+  // What "Process..." runs in place of the dialog: +50 % from its OK, or its CANCEL.
+  static inline int processRuns = 0;
+  static inline bool processOk = true;
+  static bool process(WindowHost&, void (*beforeChange)()) {
+    ++processRuns;
+    if (!processOk) return false;
+    beforeChange();
+    processTempoPercent(50);
+    return true;
+  }
+};
+
+TEST_F(TrackEditorUndo, UndoInTheTempoEditorGivesBackTheTempoTrackAndASecondUndoTheEdits) {
+  openSpecial(true, {tempoEvent(0, 120), tempoEvent(3840, 90)});
+  const std::vector<std::uint8_t> original = specialBytes(true);
+  const std::int16_t chunks = engineState().tempoTrack.chunkCount;
+  select(1);
+  typeCell(DATA1, "60");
+  typeCell(POSITION, "3.1.1.1");
+  command(CMD_INSERT_OTHER);
+  const Events edited{tempoEvent(0, 120), tempoEvent(4608, 60), tempoEvent(4608, 60)};
+  ASSERT_EQ(special(true), edited);
+  EXPECT_EQ(trackUndo().undoKind, UNDO_TEMPO_TRACK);
+  EXPECT_EQ(specialBytes(true) == original, false);
+
+  editorUndo();
+  EXPECT_EQ(specialBytes(true), original) << "the tempo track's bytes as they were";
+  EXPECT_EQ(static_cast<int>(engineState().tempoTrack.chunkCount), static_cast<int>(chunks));
+  EXPECT_EQ(editTrackFirst, static_cast<FarPtr>(engineState().tempoTrack.firstEvent)) << "the list shows it";
+  EXPECT_TRUE(poolOk());
+  editorUndo();
+  EXPECT_EQ(special(true), edited);
+  EXPECT_TRUE(poolOk());
+}
+
+TEST_F(TrackEditorUndo, UndoInTheSignatureEditorBringsBackTheMovedSignaturesAndTheMapInForce) {
+  EngineState& s = engineState();
+  const Events original{signatureEvent(3072, 4, 4), signatureEvent(3072 + 8 * 768, 3, 8)};
+  openSpecial(false, original);
+  s.signatureTrackOn = 1;
+  std::memcpy(&s.signatureInForce, &s.signatureTrack, sizeof(SpecialTrack));
+  const std::vector<std::uint8_t> bytes = specialBytes(false);
+  typeCell(DATA1, "3");
+  ASSERT_EQ(special(false), (Events{signatureEvent(3072, 3, 4), signatureEvent(3072 + 8 * 576, 3, 8)}));
+  editorUndo();
+  EXPECT_EQ(specialBytes(false), bytes);
+  EXPECT_EQ(static_cast<FarPtr>(s.signatureInForce.firstEvent), static_cast<FarPtr>(s.signatureTrack.firstEvent))
+      << "the map in force is the track again";
+  EXPECT_EQ(static_cast<int>(s.signatureInForce.chunkCount), static_cast<int>(s.signatureTrack.chunkCount));
+  EXPECT_TRUE(poolOk());
+  // The mixer never undoes a copy of the signature track.
+  windowing.expectBox("Can\u00B4t undo! Make a new recording!", BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
+  undoCommand(UndoView::Mixer);
+  EXPECT_EQ(specialBytes(false), bytes);
+  s.signatureTrackOn = 0;
+  std::memcpy(&s.signatureInForce, &s.fixedSignature, sizeof(SpecialTrack));
+}
+
+TEST_F(TrackEditorUndo, ATrackOperationInTheTempoEditorCopiesTheTrackItChanges) {
+  installEditorView();
+  installTrack(0, 0, {noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  ASSERT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
+  keepUndoCopy(0, 0);
+  EXPECT_EQ(trackUndo().undoValid, 1);
+  EXPECT_EQ(trackUndo().undoKind, UNDO_PATTERN_TRACK) << "the MIDI track, not the tempo track";
+  EXPECT_EQ(trackUndo().undoTrack, 0);
+  EXPECT_EQ(undoTaken, 0) << "the tempo editor's own copy is still to come";
+  EXPECT_TRUE(poolOk());
+}
+
+TEST_F(TrackEditorUndo, ProcessIsShownInTheTempoEditorOnlyAndItsChangeIsUndone) {
+  installEditorView();
+  EngineState& s = engineState();
+  installSpecialTrack(s.tempoTrack, {tempoEvent(0, 100), tempoEvent(3840, 160)});
+  const std::vector<std::uint8_t> original = specialBytes(true);
+  ASSERT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
+  EXPECT_EQ(host.buttons.count(CMD_PROCESS), 0u) << "not shown while nothing runs it";
+  closeUpperView();
+
+  setProcessTempoTrack(process);
+  processRuns = 0;
+  ASSERT_TRUE(openTrackEditor(CMD_TEMPO_TRACK_EDITOR));
+  ASSERT_EQ(host.buttons.count(CMD_PROCESS), 1u);
+  EXPECT_EQ(host.buttons[CMD_PROCESS].caption, "Process...");
+  EXPECT_EQ(host.buttons.count(CMD_CHANGE_EVENT), 0u) << "it takes the place of Change Event";
+  // CANCEL: nothing changes and no copy is taken.
+  processOk = false;
+  EXPECT_EQ(editorView().command(CMD_PROCESS), 1);
+  EXPECT_EQ(processRuns, 1);
+  EXPECT_EQ(undoTaken, 0);
+  processOk = true;
+  EXPECT_EQ(editorView().command(CMD_PROCESS), 1);
+  tick();
+  EXPECT_EQ(special(true), (Events{tempoEvent(0, 150), tempoEvent(3840, 240)}));
+  EXPECT_EQ(undoTaken, 1) << "the copy is taken before the change";
+  editorUndo();
+  EXPECT_EQ(specialBytes(true), original);
+  EXPECT_TRUE(poolOk());
+
+  ASSERT_TRUE(openTrackEditor(CMD_SIGNATURE_TRACK_EDITOR));
+  EXPECT_EQ(host.buttons.count(CMD_PROCESS), 0u) << "not in the signature editor";
+  EXPECT_EQ(editorView().command(CMD_PROCESS), 0);
+  closeUpperView();
+  installTrack(0, 0, {noteOn(3072, 0, 60, 90), noteOff(3168, 0, 60)});
+  ASSERT_TRUE(openEditorView(EDITOR_MODE_LIST));
+  EXPECT_EQ(host.buttons.count(CMD_PROCESS), 0u) << "nor in the event list of a MIDI track";
+  EXPECT_EQ(processRuns, 2);
 }
 
 }  // namespace

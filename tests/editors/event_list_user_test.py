@@ -6,10 +6,10 @@ A song of six quarter notes (a Standard MIDI File written with csvmidi, imported
 opened; the "Event" button shows its track as a list; the first note gets a new velocity and
 the second a new position, both typed into the entry box; "Insert Other" and "Change Event" make
 a text event, whose text is typed into its dialog; Shift+T opens the tempo track editor, where
-"Insert Tempo" adds a tempo change that gets a new tempo and bar; "Tempo T" puts the tempo track
-in force and the song is saved. `vlmtool dump` of the saved song shows each change, and `vlmtool
-play` of it to a JACK port (a JACK server of the test's own) plays the notes after the tempo
-change at the new tempo.
+"Insert Tempo" adds a tempo change that gets a new tempo and bar, and "Process..." makes every
+tempo 10 % slower; "Tempo T" puts the tempo track in force and the song is saved. `vlmtool
+dump` of the saved song shows each change, and `vlmtool play` of it to a JACK port (a JACK
+server of the test's own) plays the notes before and after the tempo change at their tempos.
 
 Usage: event_list_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
 """
@@ -116,6 +116,33 @@ def edit_in_velmora(work, song, saved):
         type_into(28, row, "60")
         type_into(11, row, "2")
         s.shot("tempo_change_inserted")
+        # "Process..." (62W, 17H) opens Process Tempo Track: ten clicks of the right button on the
+        # percentage make it -10 %, and the OK beside it scales every tempo event.
+        s.press(1, 68 * W, 17 * H + H // 2)
+        dialog = s.wait_window("^Process Tempo Track$", 3)
+        check(dialog is not None, "Process... opens the Process Tempo Track dialog")
+        if dialog is not None:
+            time.sleep(0.3)
+            s.shot("process_dialog")
+            geometry = s.xdo("getwindowgeometry", "--shell", dialog).stdout
+            g = dict(line.split("=", 1) for line in geometry.split())
+            # The template is 220 x 94 dialog units; the percentage field lies at (108, 8, 32, 12)
+            # and its OK at (170, 7, 40, 14).
+            sx, sy = int(g["WIDTH"]) / 220, int(g["HEIGHT"]) / 94
+            def in_dialog(ux, uy):
+                return int(g["X"]) + int(ux * sx), int(g["Y"]) + int(uy * sy)
+            s.xdo("mousemove", *in_dialog(124, 14))
+            for _ in range(10):
+                s.xdo("mousedown", 3)
+                time.sleep(0.08)
+                s.xdo("mouseup", 3)
+                time.sleep(0.5)  # never a double click
+            s.shot("process_minus_ten_percent")
+            s.xdo("mousemove", *in_dialog(190, 14))
+            time.sleep(0.05)
+            s.xdo("click", 1)
+            time.sleep(0.5)
+            s.shot("tempo_track_processed")
         # "Tempo T" (66W..74W, the third row of push buttons): the tempo track plays.
         s.press(1, 70 * W, 25 * H + H // 4 + H // 2)
         time.sleep(0.3)
@@ -167,13 +194,15 @@ def check_dump(saved):
     texts = [e for e in events if e["kind"] == 0xF3]
     check(len(texts) == 1 and "Verse one" in json.dumps(texts[0]), f"a text event 'Verse one': {texts}")
     tempo = dump["tempoTrack"]
-    check({"time": 3840, "bpm": 60} in tempo, f"a tempo change to 60 at bar 2 (tick 3840): {tempo}")
+    # Inserted as 120 at bar 1 and 60 at bar 2, both 10 % slower after Process.
+    check({"time": 3840, "bpm": 54} in tempo, f"the tempo change at bar 2 (tick 3840), 60 less 10 %: {tempo}")
+    check({"time": 0, "bpm": 108} in tempo, f"the song's first tempo, 120 less 10 %: {tempo}")
     check(dump["tempoTrackOn"] == 1, "the tempo track is on")
 
 
 def check_playback(work, saved):
-    """vlmtool play to a JACK port: the quarters before bar 2 come half a second apart (120 BPM),
-    those from bar 2 on a second apart (60 BPM)."""
+    """vlmtool play to a JACK port: the quarters before bar 2 come 60 / 108 s apart (108 BPM), those
+    from bar 2 on 60 / 54 s apart (54 BPM)."""
     server = "vlm_events_%d" % (zlib.crc32(OUT.encode()) & 0xFFFF)
     env = dict(os.environ, JACK_DEFAULT_SERVER=server)
     jackd = subprocess.Popen(["jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
@@ -220,11 +249,13 @@ def check_playback(work, saved):
             print("received:", open(os.path.join(work, "dump.txt")).read()[:600])
         if len(onsets) == NOTES:
             frames = [f for f, _ in onsets]
-            # Notes 2 and 3 lie at ticks 3456 and 3648 (120 BPM), notes 4 and 5 from 3840 on (60 BPM).
-            before = (frames[3] - frames[2]) / 48000
+            # Notes 0 and 3 lie at ticks 3072 and 3648, three quarters at 108 BPM (measured over all
+            # three, so that one late onset on a busy machine counts a third); notes 4 and 5 from
+            # 3840 on, at 54 BPM.
+            before = (frames[3] - frames[0]) / 3 / 48000
             after = (frames[5] - frames[4]) / 48000
-            check(abs(before - 0.5) < 0.02, f"a quarter lasts 0.5 s before the tempo change: {before:.3f}")
-            check(abs(after - 1.0) < 0.04, f"a quarter lasts 1 s after it: {after:.3f}")
+            check(abs(before - 60 / 108) < 0.02, f"a quarter lasts 0.556 s before the tempo change: {before:.3f}")
+            check(abs(after - 60 / 54) < 0.04, f"a quarter lasts 1.111 s after it: {after:.3f}")
     finally:
         if monitor and monitor.poll() is None:
             monitor.kill()

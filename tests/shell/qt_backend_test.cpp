@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -20,6 +21,7 @@
 #include "platform/windowing/qt/qt_menus.h"
 #include "platform/windowing/qt/qt_pictures.h"
 #include "resources/accelerators.h"
+#include "resources/dialog_templates.h"
 #include "resources/virtual_keys.h"
 
 // The system's font configuration library keeps a few blocks to the end of the process, which the
@@ -372,6 +374,57 @@ TEST(QtDialogs, ControlsArePlacedInDialogUnitsOfThePatchedFont) {
     ok->click();
     EXPECT_EQ(procedure.commands, std::vector<int>{DIALOG_OK});
     EXPECT_EQ(dialog.result(), DIALOG_OK);
+  }
+}
+
+// The entry field of "SYSEDITBOX" scrolled to a character: that character is the first shown,
+// unless the selection behind it would then leave the field, which keeps it in view.
+TEST(QtDialogs, AnEditFieldScrolledToACharacterShowsItFirstAndKeepsTheSelectionInView) {
+  application();
+  const DialogTemplate* t = findDialogTemplate("SYSEDITBOX");
+  ASSERT_NE(t, nullptr);
+  QtDrawingResources resources;
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "41,";
+  struct Case {
+    int selected, first;
+  };
+  // The x of character `at`'s left edge as the field shows it now.
+  const auto xOf = [](QLineEdit& e, int at) {
+    e.setCursorPosition(at);
+    return e.inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+  };
+  // (The cursor rectangle starts a few pixels left of its character; only differences count.)
+  int textLeft = 0;
+  bool baseline = false;
+  for (const Case c : {Case{0, 0}, Case{100, 80}, Case{1400, 1120}}) {
+    Recorder procedure;
+    QtDialog dialog(*t, procedure, nullptr, resources);
+    dialog.setItemText(SYSEDIT_EDIT_ITEM, text);
+    dialog.editItem(SYSEDIT_EDIT_ITEM, 3000);
+    dialog.selectItemRange(SYSEDIT_EDIT_ITEM, c.selected, 1);
+    dialog.scrollItemTo(SYSEDIT_EDIT_ITEM, c.first);
+    dialog.show();
+    QApplication::processEvents();
+    auto* e = qobject_cast<QLineEdit*>(dialog.control(SYSEDIT_EDIT_ITEM));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->selectionStart(), c.selected);
+    EXPECT_EQ(e->selectedText().size(), 1);
+    const int selectedX = xOf(*e, c.selected), endX = xOf(*e, c.selected + 1), firstX = xOf(*e, c.first);
+    if (c.first == 0) {
+      textLeft = firstX;
+      baseline = true;
+      continue;
+    }
+    ASSERT_TRUE(baseline);
+    const int width = e->contentsRect().width();
+    if (endX - firstX < width) {
+      EXPECT_NEAR(firstX, textLeft, 1) << "character " << c.first << " is the first shown";
+    } else {
+      EXPECT_LT(firstX, textLeft) << "scrolled past it, to keep the selection in view";
+      EXPECT_GE(selectedX, textLeft);
+      EXPECT_LE(endX - textLeft, width) << "the selected character is shown";
+    }
   }
 }
 

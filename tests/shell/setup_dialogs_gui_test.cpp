@@ -26,6 +26,7 @@
 #include "dialogs/process_tempo_track.h"
 #include "dialogs/overall_settings.h"
 #include "dialogs/quantize_settings.h"
+#include "editors/editor_frame.h"
 #include "engine/devices.h"
 #include "files/settings_file.h"
 #include "model/engine_requests.h"
@@ -481,16 +482,23 @@ TEST_F(SetupDialogsGui, TheNotePadFromItsKeyKeepsAtMost199CharactersAndCancelKee
   ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::system));
 }
 
-TEST_F(SetupDialogsGui, ProcessTempoTrackScalesTheTempoTrackFromItsOwnOkButton) {
+TEST_F(SetupDialogsGui, ProcessFromTheTempoEditorScalesTheTempoTrackFromItsOwnOkAndUndoTakesItBack) {
   ASSERT_TRUE(setMultimediaBackend(MultimediaBackend::loopback));
   writeLoopbackSettings();
   passAboutBox();
-  // The tempo editor's "Process..." button is not built yet: the dialog is opened as it would.
-  bool changed = false;
-  step([this, &changed] {
+  step([this] {
     songSettings().mouseIncButton = 1;  // "Left button increases"
     songSettings().mouseDecButton = 2;
-    QTimer::singleShot(0, window, [this, &changed] { changed = runProcessTempoTrack(*window); });
+    pressKey(Qt::Key_T, Qt::ShiftModifier);  // the tempo track editor
+    return true;
+  });
+  // "Process..." is one of its buttons; its dialog runs a loop of its own.
+  step([this] {
+    QPushButton* process = window->pushButton(CMD_PROCESS);
+    if (process == nullptr) return false;
+    EXPECT_EQ(process->text(), "Process...");
+    EXPECT_EQ(window->pushButton(CMD_CHANGE_EVENT), nullptr);
+    QTimer::singleShot(0, process, &QPushButton::click);
     return true;
   });
   inDialog("Process Tempo Track", [&](QtDialog& d) {
@@ -512,11 +520,16 @@ TEST_F(SetupDialogsGui, ProcessTempoTrackScalesTheTempoTrackFromItsOwnOkButton) 
   });
   step([] { return QApplication::activeModalWidget() == nullptr; });
   step([ticks = 0]() mutable { return ++ticks > 1; });
-  step([&] {
-    EXPECT_TRUE(changed);
+  step([this] {
     const FarPtr first = engineState().tempoTrack.firstEvent;
     EXPECT_GT(getByte0(first), 120) << "the held left button raised every tempo";
     EXPECT_LE(getByte0(first), 250);
+    pressKey(Qt::Key_Backspace, Qt::AltModifier);  // Undo
+    return true;
+  });
+  step([ticks = 0]() mutable { return ++ticks > 2; });
+  step([] {
+    EXPECT_EQ(getByte0(engineState().tempoTrack.firstEvent), 120) << "undo in the tempo editor";
     return true;
   });
   endProgram();

@@ -276,6 +276,23 @@ void QtDialog::selectItemRange(int id, int from, int count) {
   }
 }
 
+void QtDialog::scrollItemTo(int id, int first) {
+  auto* e = qobject_cast<QLineEdit*>(control(id));
+  if (e == nullptr) return;
+  // A line edit scrolls only as it paints, just far enough to show its cursor: painted with the
+  // cursor at the end and then at `first`, `first` becomes its first character shown. The
+  // selection put back leaves the cursor at its end, which the next paint keeps in view.
+  const int start = e->selectionStart();
+  const int length = static_cast<int>(e->selectedText().size());
+  QImage scratch(e->size(), QImage::Format_ARGB32_Premultiplied);
+  e->setCursorPosition(static_cast<int>(e->text().size()));
+  e->render(&scratch);
+  e->setCursorPosition(first);
+  e->render(&scratch);
+  if (start >= 0) e->setSelection(start, length);
+  e->render(&scratch);
+}
+
 void QtDialog::checkItem(int id, bool on) {
   if (auto* b = qobject_cast<QAbstractButton*>(control(id))) b->setChecked(on);
 }

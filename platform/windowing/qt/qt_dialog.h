@@ -42,6 +42,7 @@ class QtDialog : public QDialog, public DialogWindow {
   void setListItemSelected(int id, int index, bool selected) override;
   bool listItemSelected(int id, int index) override;
   void selectItemRange(int id, int from, int count) override;
+  void scrollItemTo(int id, int first) override;
   void end(int result) override;
   DrawPoint cursorPos() override;
   DrawContext* beginDrawing() override;
