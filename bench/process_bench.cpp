@@ -6,9 +6,14 @@
 //
 //   vlmtool import big.mid out.sng   against   midicsv big.mid /dev/null   (a 1.1 MB file)
 //   vlmtool new out.sng              against   /bin/true
-//   velmora to its first idle main window (vlm_bench_first_idle: the program's start-up with a
-//   timer that fires at the first idle moment of its message loop) against /bin/true, on an Xvfb
-//   server of its own when there is one, else on Qt's offscreen platform
+//   velmora to its first idle main window (vlm_bench_first_idle: the program's start-up to the
+//   first idle moment after the main window's first paint) against a bare Qt main window with a
+//   menu bar, timed the same way (vlm_bench_bare_qt_window: what Qt and its platform plugin take
+//   by themselves), on an Xvfb server of its own when there is one, else on Qt's offscreen
+//   platform
+//
+// The goals: import faster than midicsv, new under 10 ms, velmora under 100 ms; each line says
+// whether its median met it in this run.
 //
 //   build-*/bench/vlm_bench_processes [RUNS]
 #include <fcntl.h>
@@ -84,6 +89,8 @@ struct Pair {
   const char* referenceName;
   std::vector<std::string> ours, reference;
   std::vector<std::string> cleanup;  // removed before each run of ours
+  bool toFirstIdle;  // both print the monotonic time of their first idle moment: timed to it
+  double goalMs;     // ours under this; 0: faster than the reference
 };
 
 // A format 1 file of 16 tracks, running status, one tick between events: 326,400 events.
@@ -162,41 +169,51 @@ int main(int argc, char** argv) {
 
   const std::vector<Pair> pairs = {
       {"vlmtool import big.mid out.sng", "midicsv big.mid /dev/null", {VLMTOOL_PATH, "import", big, out},
-       {"/usr/bin/midicsv", big, "/dev/null"}, {out}},
-      {"vlmtool new out.sng", "/bin/true", {VLMTOOL_PATH, "new", out}, {"/bin/true"}, {out}},
-      {"velmora to its first idle main window", "/bin/true", {FIRST_IDLE_PATH}, {"/bin/true"}, {}},
+       {"/usr/bin/midicsv", big, "/dev/null"}, {out}, false, 0},
+      {"vlmtool new out.sng", "/bin/true", {VLMTOOL_PATH, "new", out}, {"/bin/true"}, {out}, false, 10},
+      {"velmora to its first idle main window", "a bare Qt main window, the same", {FIRST_IDLE_PATH},
+       {BARE_QT_PATH}, {}, true, 100},
   };
   std::printf("Whole processes: start to exit, median of %d runs each, with the reference run in turn\n", runs);
   std::printf("(big.mid: %lld bytes, 326400 events; velmora on %s)\n", static_cast<long long>(st.st_size),
               onXvfb ? "an Xvfb server" : "the offscreen platform");
   int failures = 0;
   for (const Pair& p : pairs) {
-    std::vector<double> ours, theirs, idle;
+    std::vector<double> ours, theirs, oursIdle, theirsIdle;
     for (int i = 0; i < runs; ++i) {
       for (const std::string& f : p.cleanup) unlink(f.c_str());
-      std::string said;
-      const bool firstIdle = p.ours[0] == FIRST_IDLE_PATH;
-      const double start = nowMs();
-      const double a = timed(p.ours, firstIdle ? &said : nullptr);
-      const double b = timed(p.reference);
+      std::string saidOurs, saidTheirs;
+      const double startOurs = nowMs();
+      const double a = timed(p.ours, p.toFirstIdle ? &saidOurs : nullptr);
+      const double startTheirs = nowMs();
+      const double b = timed(p.reference, p.toFirstIdle ? &saidTheirs : nullptr);
       if (a < 0 || b < 0) {
         ++failures;
         continue;
       }
       ours.push_back(a);
       theirs.push_back(b);
-      // The program prints the monotonic time of its first idle moment.
-      if (firstIdle) idle.push_back(std::atof(said.c_str()) - start);
+      if (p.toFirstIdle) {
+        oursIdle.push_back(std::atof(saidOurs.c_str()) - startOurs);
+        theirsIdle.push_back(std::atof(saidTheirs.c_str()) - startTheirs);
+      }
     }
     if (ours.empty()) {
       std::printf("  %-40s failed\n", p.name);
       continue;
     }
-    const double mine = idle.empty() ? median(ours) : median(idle);
-    const double reference = median(theirs);
-    std::printf("  %-40s %8.2f ms\n  %-40s %8.2f ms   ratio %.2f\n", p.name, mine, p.referenceName, reference,
-                mine / reference);
-    if (!idle.empty()) std::printf("  %-40s %8.2f ms (to the end of the process)\n", "", median(ours));
+    const double mine = p.toFirstIdle ? median(oursIdle) : median(ours);
+    const double reference = p.toFirstIdle ? median(theirsIdle) : median(theirs);
+    const bool met = p.goalMs > 0 ? mine < p.goalMs : mine < reference;
+    char goal[64];
+    if (p.goalMs > 0) std::snprintf(goal, sizeof goal, "under %.0f ms", p.goalMs);
+    else std::snprintf(goal, sizeof goal, "faster than the reference");
+    std::printf("  %-40s %8.2f ms   goal %s: %s\n  %-40s %8.2f ms   ratio %.2f\n", p.name, mine, goal,
+                met ? "met" : "NOT met", p.referenceName, reference, mine / reference);
+    if (p.toFirstIdle)
+      std::printf("  %-40s %8.2f ms more than the reference (velmora's own start-up)\n"
+                  "  %-40s %8.2f ms and %.2f ms to the end of the process\n",
+                  "", mine - reference, "", median(ours), median(theirs));
   }
   if (failures) std::printf("%d runs failed and were left out\n", failures);
   if (xvfb > 0) {

@@ -51,9 +51,14 @@ bool transportStopEngine(bool full) {
   return wasRunning;
 }
 
+void awaitOutputs() {
+  if (hooks.awaitOutputs) hooks.awaitOutputs();
+}
+
 void transportPlay() {
   EngineState& s = engineState();
   transportStopEngine(false);
+  awaitOutputs();
   if (s.songMode && !mainViewShown()) sharedStore(&s.songPosition, s.recordEntry);
   const Tick start = startPosition(true);
   locate(start);
@@ -96,6 +101,7 @@ void transportPause() {
     return;
   }
   if (!s.extSync) locate(sharedLoad(&s.tickPos));
+  awaitOutputs();
   if (s.clockOut) {
     sendClockMessage(MIDI_CONTINUE);
     delay(CONTINUE_WAIT_MS);

@@ -24,6 +24,9 @@ struct TransportHooks {
   void (*takeOverRecording)() = nullptr;
   // Waits `ms` milliseconds; empty: sleeps on the system clock.
   void (*delayMs)(int ms) = nullptr;
+  // Waits until the outputs play at their time (the built-in synth loads its sounds after it has
+  // opened); run before playing starts. Empty: no wait.
+  void (*awaitOutputs)() = nullptr;
 };
 void setTransportHooks(const TransportHooks& hooks);
 

@@ -12,6 +12,7 @@
 #include "engine/engine_interface.h"
 #include "model/engine_state.h"
 #include "files/song_file.h"
+#include "platform/multimedia/multimedia.h"
 #include "platform/windowing/message_box.h"
 #include "platform/windowing/qt/qt_backend.h"
 #include "platform/windowing/qt/qt_main_window.h"
@@ -92,6 +93,8 @@ int runVelmora(const StartOptions& options) {
   composeStartSettingsPath(directory);
   const Size screen = options.screenSize ? *options.screenSize : primaryScreenSize();
   bool fromFile = false;
+  // The remembered devices are found in the same lists the engine numbers them by.
+  holdDeviceLists();
   const int engine = startEngine([&] {
     SettingsImage image = startupSettings(screen.width, screen.height, directory);
     fromFile = readSettingsFile(settingsPath, image);
@@ -99,6 +102,7 @@ int runVelmora(const StartOptions& options) {
                           deviceEntryNames(DeviceDirection::Input));
     applySettings(image);
   });
+  releaseDeviceLists();
   if (engine != 0) return 0;
   // A first start that plays on the built-in synth greets nobody with the setup message: a new
   // user without a MIDI keyboard has nothing to set up yet.

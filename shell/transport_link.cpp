@@ -2,6 +2,7 @@
 
 #include "model/engine_state.h"
 #include "model/transport.h"
+#include "platform/multimedia/multimedia.h"
 #include "processing/take_over.h"
 #include "shell/program_state.h"
 #include "views/tempo_signature_fields.h"
@@ -35,6 +36,6 @@ void TransportEngineHooks::drawThruMeter(std::uint8_t activity, std::uint8_t lev
 }
 
 void installTransportHooks() {
-  setTransportHooks({&mainViewShown, &takeOverRecording, nullptr});
+  setTransportHooks({&mainViewShown, &takeOverRecording, nullptr, &awaitOutputsReady});
   setTransportLinks({&requestPositionChange, &noteCycleChanged});
 }

@@ -48,6 +48,9 @@ class OutputPort {
   virtual int sendShortAfter(std::uint32_t message) { return sendShort(message); }
   virtual int sendLongAfter(MidiHeader* header) { return sendLong(header); }
   virtual MidiOutputTiming timing() const { return {}; }
+  // Program thread. Returns once what is sent plays at its time: a port may open before it can
+  // sound (the built-in synth loads its SoundFont meanwhile, holding what it is sent).
+  virtual void awaitReady() {}
 };
 
 class InputPort {
@@ -61,6 +64,10 @@ class DeviceSource {
   // Program thread. Append this backend's ports.
   virtual void listOutputs(std::vector<DeviceEntry>& list) = 0;
   virtual void listInputs(std::vector<DeviceEntry>& list) = 0;
+  // Program thread. While the device lists are held (holdDeviceLists), a backend may keep what it
+  // needs to list its ports and answer once.
+  virtual void holdListing() {}
+  virtual void releaseListing() {}
   // The mapper (device -1), for a backend that offers one.
   virtual bool outputMapper(DeviceEntry&) { return false; }
   virtual bool inputMapper(DeviceEntry&) { return false; }

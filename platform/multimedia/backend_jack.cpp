@@ -175,6 +175,13 @@ class JackSession {
 
 JackSession* session = nullptr;  // program thread
 
+// While the device lists are held, one client answers every listing and question (or no server
+// answered, once): asking again would find the same.
+struct ListingHold {
+  bool held = false;
+  jack_client_t* client = nullptr;
+} listingHold;  // program thread
+
 struct Outgoing {
   jack_nframes_t due;  // the frame to write it at
   std::uint32_t message;
@@ -396,6 +403,11 @@ JackSession* JackSession::acquire() {
     ++session->users_;
     return session;
   }
+  // A hold's listing client gives way, so that the session's client has the program's name.
+  if (listingHold.client != nullptr) {
+    jack_client_close(listingHold.client);
+    listingHold.client = nullptr;
+  }
   jack_client_t* client = openClient();
   if (client == nullptr) return nullptr;
   auto* opened = new JackSession;
@@ -426,8 +438,11 @@ void JackSession::release() {
 }
 
 jack_client_t* JackSession::listingClient(bool& temporary) {
-  temporary = session == nullptr || !session->alive();
-  return temporary ? openClient() : session->client_;
+  temporary = false;
+  if (session != nullptr && session->alive()) return session->client_;
+  if (listingHold.held) return listingHold.client;
+  temporary = true;
+  return openClient();
 }
 
 int JackSession::process(jack_nframes_t frames, void* self) {
@@ -461,6 +476,16 @@ class JackSource final : public DeviceSource {
   // We send to the ports that take MIDI in, and listen to those that give it out.
   void listOutputs(std::vector<DeviceEntry>& list) override { listPorts(list, JackPortIsInput); }
   void listInputs(std::vector<DeviceEntry>& list) override { listPorts(list, JackPortIsOutput); }
+
+  void holdListing() override {
+    if (session != nullptr && session->alive()) return;  // the session's client answers
+    listingHold.client = openClient();
+    listingHold.held = true;
+  }
+  void releaseListing() override {
+    if (listingHold.client != nullptr) jack_client_close(listingHold.client);
+    listingHold = {};
+  }
 
   std::unique_ptr<OutputPort> openOutput(const DeviceEntry& entry, const OutputLink& link) override {
     JackSession* s = JackSession::acquire();
@@ -499,6 +524,7 @@ class JackSource final : public DeviceSource {
 
 bool jackServerAnswers() {
   if (session != nullptr && session->alive()) return true;
+  if (listingHold.held) return listingHold.client != nullptr;
   jack_client_t* client = openClient();
   if (client == nullptr) return false;
   jack_client_close(client);

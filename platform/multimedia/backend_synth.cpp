@@ -6,6 +6,10 @@
 // the only one that touches the synthesizer. A driver that renders on its own (the file driver)
 // gets the messages as they come, from a feeder thread of the device: FluidSynth's calls take its
 // own lock, which its audio thread holds while it renders, so senders only queue.
+//
+// The device opens at once: its SoundFont (over 100 MB) loads on a thread of its own, so that the
+// program's start does not wait for it. Until it has loaded, what is sent waits in the queues and
+// the audio is silence; awaitReady() waits for it.
 #include <semaphore.h>
 
 #include <algorithm>
@@ -70,13 +74,26 @@ fluid_audio_driver_t* startAudio(GmSynth& synth, AudioCallback callback, void* d
 
 class SynthOutput final : public OutputPort, private SynthSink {
  public:
-  explicit SynthOutput(const OutputLink& link) : link_(link), synth_(DEVICE_SAMPLE_RATE) { sem_init(&wake_, 0, 0); }
+  explicit SynthOutput(const OutputLink& link)
+      : link_(link), synth_(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later) {
+    sem_init(&wake_, 0, 0);
+  }
 
   bool open() {
-    if (!synth_.loaded()) return false;
+    if (!synth_.soundFontLoadable()) return false;
     bool called = false;
     audio_ = startAudio(synth_, &SynthOutput::audioCallback, this, called);
     if (audio_ == nullptr) return false;
+    try {
+      loader_ = std::thread([this] {
+        synth_.loadSoundFont();
+        loaded_.store(true, std::memory_order_release);
+        loaded_.notify_all();
+        sem_post(&wake_);  // the feeder plays what waited
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
     if (called) {
       // The driver may have set the rate to its own (JACK's).
       double rate = DEVICE_SAMPLE_RATE;
@@ -96,6 +113,8 @@ class SynthOutput final : public OutputPort, private SynthSink {
   }
 
   ~SynthOutput() override {
+    // A load cannot be cut short; until it ends the audio thread only writes silence.
+    if (loader_.joinable()) loader_.join();
     if (schedule_ != nullptr) {
       // What was sent is played before the device goes: the releases of a stop are sent just
       // before it is closed, and are due a buffer or the latency later.
@@ -151,6 +170,8 @@ class SynthOutput final : public OutputPort, private SynthSink {
     return {schedule_->latencyUs(), schedule_->lateCount()};
   }
 
+  void awaitReady() override { loaded_.wait(false, std::memory_order_acquire); }
+
  private:
   int taken(bool pushed, MidiHeader* header) {
     if (pushed) return MM_OK;
@@ -182,6 +203,8 @@ class SynthOutput final : public OutputPort, private SynthSink {
       if (out[i] != nullptr) std::fill(out[i], out[i] + len, 0.0f);
     for (int i = 0; i < nfx; ++i)
       if (fx[i] != nullptr) std::fill(fx[i], fx[i] + len, 0.0f);
+    // Loading: the synthesizer is FluidSynth's loader's; what was sent waits in the schedule.
+    if (!loaded_.load(std::memory_order_acquire)) return;
     nfx_ = nfx;
     fx_ = fx;
     nout_ = nout;
@@ -217,6 +240,7 @@ class SynthOutput final : public OutputPort, private SynthSink {
     while (!stopping_.load()) {
       while (sem_wait(&wake_) != 0) {
       }
+      if (!loaded_.load(std::memory_order_acquire)) continue;
       Outgoing item;
       while (!stopping_.load() && queue_.pop(item)) {
         if (item.header != nullptr) {
@@ -231,6 +255,8 @@ class SynthOutput final : public OutputPort, private SynthSink {
 
   OutputLink link_;
   GmSynth synth_;
+  std::thread loader_;
+  std::atomic<bool> loaded_{false};
   fluid_audio_driver_t* audio_ = nullptr;
   // With a calling driver: the schedule, and its publication to the audio thread.
   std::unique_ptr<SynthSchedule> schedule_;

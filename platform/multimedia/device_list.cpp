@@ -19,6 +19,8 @@ struct DeviceList {
 std::mutex listLock;
 DeviceList outputs;
 DeviceList inputs;
+int holds = 0;
+std::vector<DeviceSource*> heldSources;
 
 void take(DeviceList& list, bool output) {
   list.devices.clear();
@@ -61,14 +63,29 @@ int nameOf(DeviceList& list, bool output, int device, char* name, std::size_t si
 
 int midiOutputCount() {
   std::lock_guard<std::mutex> hold(listLock);
-  take(outputs, true);
+  if (holds == 0 || !outputs.taken) take(outputs, true);
   return static_cast<int>(outputs.devices.size());
 }
 
 int midiInputCount() {
   std::lock_guard<std::mutex> hold(listLock);
-  take(inputs, false);
+  if (holds == 0 || !inputs.taken) take(inputs, false);
   return static_cast<int>(inputs.devices.size());
+}
+
+void holdDeviceLists() {
+  std::lock_guard<std::mutex> hold(listLock);
+  if (holds++ > 0) return;
+  outputs.taken = inputs.taken = false;  // the hold starts with fresh lists
+  heldSources = activeSources();
+  for (DeviceSource* source : heldSources) source->holdListing();
+}
+
+void releaseDeviceLists() {
+  std::lock_guard<std::mutex> hold(listLock);
+  if (holds == 0 || --holds > 0) return;
+  for (DeviceSource* source : heldSources) source->releaseListing();
+  heldSources.clear();
 }
 
 int midiOutputName(int device, char* name, std::size_t size) {

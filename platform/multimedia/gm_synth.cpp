@@ -64,7 +64,8 @@ void silenceFluidSynth() {
   (void)silenced;
 }
 
-GmSynth::GmSynth(double sampleRate) : sampleRate_(sampleRate), fluid_(std::make_unique<Fluid>()) {
+GmSynth::GmSynth(double sampleRate, SoundFontLoad load)
+    : sampleRate_(sampleRate), soundFont_(gmSoundFontPath()), fluid_(std::make_unique<Fluid>()) {
   silenceFluidSynth();
   fluid_->sysex.reserve(SYSEX_CAPACITY);
   fluid_->scratch.resize(2 * RENDER_CHUNK);
@@ -72,15 +73,21 @@ GmSynth::GmSynth(double sampleRate) : sampleRate_(sampleRate), fluid_(std::make_
   if (fluid_->settings == nullptr) return;
   fluid_settings_setnum(fluid_->settings, "synth.sample-rate", sampleRate);
   fluid_->synth = new_fluid_synth(fluid_->settings);
-  if (fluid_->synth == nullptr) return;
-  // A file that is no SoundFont is refused before FluidSynth's loader sees it: the loader's
-  // libraries complain about such a file on the terminal, past FluidSynth's own log.
-  const std::string path = gmSoundFontPath();
-  if (!gmSoundFontPresent() || !fluid_is_soundfont(path.c_str()) ||
-      fluid_synth_sfload(fluid_->synth, path.c_str(), 1) == FLUID_FAILED) {
+  if (fluid_->synth == nullptr || load == SoundFontLoad::later) return;
+  if (!loadSoundFont()) {
     delete_fluid_synth(fluid_->synth);
     fluid_->synth = nullptr;
   }
+}
+
+bool GmSynth::soundFontLoadable() const {
+  // A file that is no SoundFont is refused before FluidSynth's loader sees it: the loader's
+  // libraries complain about such a file on the terminal, past FluidSynth's own log.
+  return fluid_->synth != nullptr && access(soundFont_.c_str(), R_OK) == 0 && fluid_is_soundfont(soundFont_.c_str());
+}
+
+bool GmSynth::loadSoundFont() {
+  return soundFontLoadable() && fluid_synth_sfload(fluid_->synth, soundFont_.c_str(), 1) != FLUID_FAILED;
 }
 
 GmSynth::~GmSynth() {

@@ -24,13 +24,21 @@ void setGmSynthAudioDrivers(const std::vector<std::string>& drivers, const std::
 
 class GmSynth {
  public:
-  // Loads the SoundFont (this takes a while: it is large); loaded() tells whether it could.
-  explicit GmSynth(double sampleRate);
+  enum class SoundFontLoad { now, later };
+  // Loads the SoundFont (this takes a while: it is large); loaded() tells whether it could. With
+  // `later`, the synthesizer is made silent and loadSoundFont() loads the SoundFont of this moment.
+  explicit GmSynth(double sampleRate, SoundFontLoad load = SoundFontLoad::now);
   ~GmSynth();
   GmSynth(const GmSynth&) = delete;
   GmSynth& operator=(const GmSynth&) = delete;
 
   bool loaded() const;
+  // Made `later`: whether the synthesizer exists and its file looks like a SoundFont (its header
+  // only, which is quick).
+  bool soundFontLoadable() const;
+  // Made `later`: loads the SoundFont, from any one thread; the synthesizer may render meanwhile.
+  // False when it could not (the synthesizer stays, silent).
+  bool loadSoundFont();
   double sampleRate() const { return sampleRate_; }
 
   // A short message (status | data1 << 8 | data2 << 16), effective from the next block.
@@ -44,6 +52,7 @@ class GmSynth {
 
  private:
   double sampleRate_;
+  std::string soundFont_;
   std::unique_ptr<Fluid> fluid_;
 };
 

@@ -221,6 +221,13 @@ int midiOutputTiming(MidiHandle handle, MidiOutputTiming* timing) {
   });
 }
 
+void awaitOutputsReady() {
+  std::lock_guard<std::recursive_mutex> hold(tableLock);
+  for (HandleSlot& slot : slots) {
+    if (slot.kind == SlotKind::output) slot.output->awaitReady();
+  }
+}
+
 int openMidiInput(MidiHandle* handle, int device, MultimediaCallback callback, std::uintptr_t instance) {
   if (handle == nullptr) return MM_BAD_PARAM;
   *handle = 0;

@@ -77,9 +77,15 @@ std::uint32_t midiHeaderFlags(const MidiHeader& header);
 
 // --- Device lists -------------------------------------------------------------------------------
 
-// Takes the list afresh and returns its length (the mapper not counted).
+// Takes the list afresh and returns its length (the mapper not counted), unless the lists are
+// held: then a list taken during the hold stands until it ends.
 int midiOutputCount();
 int midiInputCount();
+// Holds the lists (calls nest): what finds devices by name and what opens them by number then
+// see the same lists, and each backend is asked once (asking a JACK server that is not there
+// takes milliseconds).
+void holdDeviceLists();
+void releaseDeviceLists();
 // Copies the name of device `device` (-1 = mapper) into `name` (cut to size - 1 characters and
 // ended with 0). MM_BAD_DEVICE when there is no such device.
 int midiOutputName(int device, char* name, std::size_t size);
@@ -133,6 +139,10 @@ struct MidiOutputTiming {
   std::uint32_t lateMessages;
 };
 int midiOutputTiming(MidiHandle handle, MidiOutputTiming* timing);
+// Returns once every open output plays what it is sent at its time. An output may open before it
+// can sound: the built-in synth loads its SoundFont after opening and holds what it is sent until
+// then. Playback starts after this.
+void awaitOutputsReady();
 
 // --- Input --------------------------------------------------------------------------------------
 

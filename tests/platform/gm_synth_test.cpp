@@ -80,6 +80,30 @@ TEST_F(GmSynthTest, SystemExclusiveReachesTheSynthesizerWhenItsLastPieceArrives)
   EXPECT_EQ(render({head, note}), plain) << "an unfinished message changes nothing";
 }
 
+TEST_F(GmSynthTest, ASynthesizerMadeToLoadLaterIsSilentUntilItHasLoadedTheSoundFontOfItsMaking) {
+  const SynthEvent note{0, 0x643C90, nullptr, 0};
+  std::vector<std::int16_t> audio(2 * 4800);
+  GmSynth later(48000, GmSynth::SoundFontLoad::later);
+  setGmSoundFontPath("/nonexistent/FluidR3_GM.sf2");  // the path of the synthesizer's making counts
+  ASSERT_TRUE(later.soundFontLoadable());
+  renderGmSynth(later, &note, 1, audio.data(), 4800);
+  EXPECT_EQ(peak(audio, 0, 4800), 0) << "nothing to play with yet";
+  ASSERT_TRUE(later.loadSoundFont());
+  renderGmSynth(later, &note, 1, audio.data(), 4800);
+  EXPECT_GT(peak(audio, 0, 4800), 1000) << "the note played once the SoundFont is there";
+
+  // A file that is no SoundFont is refused; the synthesizer stays, silent.
+  const std::string notSoundFont = "/tmp/vlm_not_a_soundfont_" + std::to_string(getpid()) + ".sf2";
+  std::ofstream(notSoundFont) << "RIFF, but not a SoundFont";
+  setGmSoundFontPath(notSoundFont);
+  GmSynth refused(48000, GmSynth::SoundFontLoad::later);
+  EXPECT_FALSE(refused.soundFontLoadable());
+  EXPECT_FALSE(refused.loadSoundFont());
+  std::remove(notSoundFont.c_str());
+  renderGmSynth(refused, &note, 1, audio.data(), 4800);
+  EXPECT_EQ(peak(audio, 0, 4800), 0);
+}
+
 TEST_F(GmSynthTest, TheDeviceIsListedExactlyWhenTheSoundFontIsThere) {
   struct Case {
     std::string soundFont;
@@ -133,22 +157,26 @@ TEST_F(GmSynthTest, TheDevicePlaysWhatItIsSent) {
   ASSERT_GE(device, 0);
   MidiHandle h = 0;
   ASSERT_EQ(openMidiOutput(&h, device, ignoreDone, 0), MM_OK);
+  // Sent while the SoundFont loads: held, and played once it has loaded.
   ASSERT_EQ(sendShortMessage(h, 0x7F3C90), MM_OK);
-  // Let half a second of audio be written (bounded wait on the file, not a timing check).
-  for (int i = 0; i < 10000; ++i) {
+  awaitOutputsReady();
+  // Let half a second of audio more be written (bounded wait on the file, not a timing check).
+  auto written = [&file]() -> long {
     std::ifstream growing(file, std::ios::binary | std::ios::ate);
-    if (growing && growing.tellg() > 44 + 4 * 22050) break;
+    return growing ? static_cast<long>(growing.tellg()) : 0;
+  };
+  const long ready = written();
+  for (int i = 0; i < 10000 && written() < ready + 4 * 22050; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   ASSERT_EQ(closeMidiOutput(h), MM_OK);
 
   std::ifstream wav(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
   std::remove(file.c_str());
-  ASSERT_GT(bytes.size(), 44u + 4 * 22050);
+  ASSERT_GT(static_cast<long>(bytes.size()), ready + 4 * 22050);
   std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
   std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  EXPECT_GT(peak(samples, 0, samples.size() / 2), 1000);
+  EXPECT_GT(peak(samples, 0, samples.size()), 1000);
 }
 
 }  // namespace

@@ -481,6 +481,7 @@ TEST_F(JackMidiTest, TheBuiltInSynthPlaysStampedNotesAtTheirTimeInItsAudio) {
   Seen seen;
   const MidiHandle synth = openOutput(device, seen);
   ASSERT_NE(synth, 0u);
+  awaitOutputsReady();  // its SoundFont has loaded
 
   AudioRecorder recorder;
   recorder.client = server.openClient("recorder");

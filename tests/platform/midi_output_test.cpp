@@ -68,6 +68,28 @@ TEST_F(MidiOutputTest, TheListStaysAsCountedUntilTheNextCount) {
   EXPECT_EQ(outputName(4), "Loopback Out 5");
 }
 
+TEST_F(MidiOutputTest, WhileTheListsAreHeldEveryCountSeesTheListsTheHoldBeganWith) {
+  ASSERT_EQ(midiOutputCount(), 2);
+  setLoopbackSetup({3, 2, false, false});
+  holdDeviceLists();  // begins with fresh lists
+  EXPECT_EQ(midiOutputCount(), 3);
+  EXPECT_EQ(midiInputCount(), 2);
+  setLoopbackSetup({5, 4, false, false});
+  holdDeviceLists();  // nested
+  EXPECT_EQ(midiOutputCount(), 3);
+  releaseDeviceLists();
+  EXPECT_EQ(midiOutputCount(), 3) << "the outer hold still stands";
+  EXPECT_EQ(midiInputCount(), 2);
+  MidiHandle h = 0;
+  EXPECT_EQ(openMidiOutput(&h, 4, recordCall, 0), MM_BAD_DEVICE) << "opens number the held list";
+  releaseDeviceLists();
+  EXPECT_EQ(midiOutputCount(), 5);
+  EXPECT_EQ(midiInputCount(), 4);
+  releaseDeviceLists();  // one release too many changes nothing
+  setLoopbackSetup({1, 1, false, false});
+  EXPECT_EQ(midiOutputCount(), 1);
+}
+
 TEST_F(MidiOutputTest, HandlesAreSmallDistinctAndRetiredAtClose) {
   ASSERT_EQ(midiOutputCount(), 2);
   ASSERT_EQ(midiInputCount(), 1);

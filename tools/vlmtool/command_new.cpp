@@ -14,7 +14,9 @@ const CommandHelp newHelp = {
 
 int newRun(const CommandLine& line) {
   SongSession session;
-  if (!session.open()) return 1;
+  // An empty song takes the first chunks of one block; the pool is set up (zeroed and locked in
+  // memory) whole, which for the largest pool is most of the command's time.
+  if (!session.open(1)) return 1;
   clearSong();
   return saveSongFile(line.operands()[0]) ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include "model/engine_state.h"
 #include "files/song_file.h"
 #include "model/transport.h"
+#include "platform/multimedia/multimedia.h"
 #include "platform/multimedia/posted_messages.h"
 #include "platform/windowing/console_backend.h"
 #include "processing/recording.h"
@@ -205,7 +206,7 @@ int recordRun(const CommandLine& line) {
   sharedStore(&s.thruTranspose, record.transpose);
   sharedStore(&s.thruVelocity, record.velocity);
   sharedStore(&s.thruCompress, record.compress);
-  setTransportHooks({nullptr, &takeOverRecording, nullptr});
+  setTransportHooks({nullptr, &takeOverRecording, nullptr, &awaitOutputsReady});
 
   bool started = false;
   if (o.punch[0]) {

@@ -18,6 +18,7 @@
 #include "model/song_structure.h"
 #include "model/time_base.h"
 #include "model/transport.h"
+#include "platform/multimedia/multimedia.h"
 #include "tools/vlmtool/song_session.h"
 
 namespace {
@@ -227,6 +228,7 @@ bool startPlayback(const PlaybackOptions& options) {
   s.songMode = options.songMode ? 1 : 0;
   if (options.pattern >= 0) s.currentPattern = static_cast<std::int16_t>(options.pattern);
   s.cycle = options.cycle ? 1 : 0;
+  awaitOutputsReady();  // the built-in synth may still be loading its sounds
   if (options.from.empty()) {
     transportPlay();
     return true;

@@ -13,13 +13,12 @@
 #include "platform/windowing/file_access.h"
 #include "shell/engine_link.h"
 
-bool SongSession::open() {
-  // No MIDI device is needed to read or write a file, nor the device lists; the largest pool
-  // takes any song.
+bool SongSession::open(int poolBlocks) {
+  // No MIDI device is needed to read or write a file, nor the device lists.
   setMultimediaBackend(MultimediaBackend::noDevices);
-  opened_ = startEngine([] {
+  opened_ = startEngine([poolBlocks] {
               EngineState& s = engineState();
-              s.memBlocksWanted = MAX_POOL_BLOCKS;
+              s.memBlocksWanted = static_cast<std::int16_t>(poolBlocks);
               s.deviceA = s.deviceB = s.deviceIn = 0;
             }) == 0;
   return opened_;

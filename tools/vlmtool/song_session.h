@@ -6,14 +6,17 @@
 
 #include <string>
 
+#include "engine/pool.h"
+
 class SongSession {
  public:
   SongSession() = default;
   SongSession(const SongSession&) = delete;
   SongSession& operator=(const SongSession&) = delete;
   ~SongSession();
-  // False when the engine library refused to start (its message has been shown).
-  bool open();
+  // False when the engine library refused to start (its message has been shown). The pool has
+  // `poolBlocks` blocks: the largest takes any song.
+  bool open(int poolBlocks = MAX_POOL_BLOCKS);
 
  private:
   bool opened_ = false;
