@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/start_ahead.h"
 #include "shell/startup.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  const StartAhead ahead;
   const QtMessageHandler standard = qInstallMessageHandler(startingUp);
   QApplication app(argc, argv);
   qInstallMessageHandler(standard);

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/multimedia/backend.h"
@@ -72,21 +74,39 @@ fluid_audio_driver_t* startAudio(GmSynth& synth, AudioCallback callback, void* d
   return nullptr;
 }
 
+// A synthesizer made ahead, for the device's next open (prepareSynthDevice): FluidSynth loaded and
+// the synthesizer made, its SoundFont not yet loaded.
+// Never destroyed: a maker still running at exit is left to the end of the process.
+struct Prepared {
+  std::mutex lock;
+  std::thread maker;
+  std::unique_ptr<GmSynth> synth;  // the maker's until joined
+};
+Prepared& prepared = *new Prepared;
+
+std::unique_ptr<GmSynth> takePrepared() {
+  std::lock_guard<std::mutex> hold(prepared.lock);
+  if (prepared.maker.joinable()) prepared.maker.join();
+  std::unique_ptr<GmSynth> synth = std::move(prepared.synth);
+  if (synth != nullptr && synth->soundFontPath() != gmSoundFontPath()) synth.reset();  // another file now
+  return synth;
+}
+
 class SynthOutput final : public OutputPort, private SynthSink {
  public:
-  explicit SynthOutput(const OutputLink& link)
-      : link_(link), synth_(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later) {
+  explicit SynthOutput(const OutputLink& link) : link_(link), synth_(takePrepared()) {
+    if (synth_ == nullptr) synth_ = std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later);
     sem_init(&wake_, 0, 0);
   }
 
   bool open() {
-    if (!synth_.soundFontLoadable()) return false;
+    if (!synth_->soundFontLoadable()) return false;
     bool called = false;
-    audio_ = startAudio(synth_, &SynthOutput::audioCallback, this, called);
+    audio_ = startAudio(*synth_, &SynthOutput::audioCallback, this, called);
     if (audio_ == nullptr) return false;
     try {
       loader_ = std::thread([this] {
-        synth_.loadSoundFont();
+        synth_->loadSoundFont();
         loaded_.store(true, std::memory_order_release);
         loaded_.notify_all();
         sem_post(&wake_);  // the feeder plays what waited
@@ -97,9 +117,9 @@ class SynthOutput final : public OutputPort, private SynthSink {
     if (called) {
       // The driver may have set the rate to its own (JACK's).
       double rate = DEVICE_SAMPLE_RATE;
-      fluid_settings_getnum(synth_.fluid().settings, "synth.sample-rate", &rate);
+      fluid_settings_getnum(synth_->fluid().settings, "synth.sample-rate", &rate);
       int period = DEFAULT_PERIOD_FRAMES;
-      fluid_settings_getint(synth_.fluid().settings, "audio.period-size", &period);
+      fluid_settings_getint(synth_->fluid().settings, "audio.period-size", &period);
       schedule_ = std::make_unique<SynthSchedule>(rate, static_cast<std::uint32_t>(period));
       scheduled_.store(schedule_.get(), std::memory_order_release);
       return true;
@@ -219,10 +239,10 @@ class SynthOutput final : public OutputPort, private SynthSink {
 
   void play(const SynthMessage& m) override {
     if (m.header != nullptr) {
-      synth_.playLong(m.header->data, m.header->bufferLength);
+      synth_->playLong(m.header->data, m.header->bufferLength);
       link_.complete(m.header);
     } else {
-      synth_.play(m.message);
+      synth_->play(m.message);
     }
   }
 
@@ -233,7 +253,7 @@ class SynthOutput final : public OutputPort, private SynthSink {
     const int nfx = std::min(nfx_, MAX_BUFFERS);
     for (int i = 0; i < nout; ++i) out[i] = out_[i] != nullptr ? out_[i] + from : nullptr;
     for (int i = 0; i < nfx; ++i) fx[i] = fx_[i] != nullptr ? fx_[i] + from : nullptr;
-    fluid_synth_process(synth_.fluid().synth, static_cast<int>(to - from), nfx, fx, nout, out);
+    fluid_synth_process(synth_->fluid().synth, static_cast<int>(to - from), nfx, fx, nout, out);
   }
 
   void feedLoop() {
@@ -244,17 +264,17 @@ class SynthOutput final : public OutputPort, private SynthSink {
       Outgoing item;
       while (!stopping_.load() && queue_.pop(item)) {
         if (item.header != nullptr) {
-          synth_.playLong(item.header->data, item.header->bufferLength);
+          synth_->playLong(item.header->data, item.header->bufferLength);
           link_.complete(item.header);
         } else {
-          synth_.play(item.message);
+          synth_->play(item.message);
         }
       }
     }
   }
 
   OutputLink link_;
-  GmSynth synth_;
+  std::unique_ptr<GmSynth> synth_;
   std::thread loader_;
   std::atomic<bool> loaded_{false};
   fluid_audio_driver_t* audio_ = nullptr;
@@ -289,6 +309,19 @@ class SynthSource final : public DeviceSource {
 };
 
 }  // namespace
+
+void prepareSynthDevice() {
+  std::lock_guard<std::mutex> hold(prepared.lock);
+  if (prepared.maker.joinable() || prepared.synth != nullptr || !gmSoundFontPresent()) return;
+  try {
+    prepared.maker = std::thread([soundFont = gmSoundFontPath()] {
+      prepared.synth = std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later, soundFont);
+    });
+  } catch (const std::system_error&) {
+  }
+}
+
+void dropPreparedSynth() { takePrepared(); }
 
 DeviceSource& synthSource() {
   static SynthSource source;

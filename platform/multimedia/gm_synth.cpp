@@ -64,8 +64,10 @@ void silenceFluidSynth() {
   (void)silenced;
 }
 
-GmSynth::GmSynth(double sampleRate, SoundFontLoad load)
-    : sampleRate_(sampleRate), soundFont_(gmSoundFontPath()), fluid_(std::make_unique<Fluid>()) {
+GmSynth::GmSynth(double sampleRate, SoundFontLoad load, const std::string& soundFont)
+    : sampleRate_(sampleRate),
+      soundFont_(soundFont.empty() ? gmSoundFontPath() : soundFont),
+      fluid_(std::make_unique<Fluid>()) {
   silenceFluidSynth();
   fluid_->sysex.reserve(SYSEX_CAPACITY);
   fluid_->scratch.resize(2 * RENDER_CHUNK);

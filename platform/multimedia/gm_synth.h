@@ -26,13 +26,16 @@ class GmSynth {
  public:
   enum class SoundFontLoad { now, later };
   // Loads the SoundFont (this takes a while: it is large); loaded() tells whether it could. With
-  // `later`, the synthesizer is made silent and loadSoundFont() loads the SoundFont of this moment.
-  explicit GmSynth(double sampleRate, SoundFontLoad load = SoundFontLoad::now);
+  // `later`, the synthesizer is made silent and loadSoundFont() loads the SoundFont given, or the
+  // one of this moment.
+  explicit GmSynth(double sampleRate, SoundFontLoad load = SoundFontLoad::now, const std::string& soundFont = "");
   ~GmSynth();
   GmSynth(const GmSynth&) = delete;
   GmSynth& operator=(const GmSynth&) = delete;
 
   bool loaded() const;
+  // The SoundFont of its making.
+  const std::string& soundFontPath() const { return soundFont_; }
   // Made `later`: whether the synthesizer exists and its file looks like a SoundFont (its header
   // only, which is quick).
   bool soundFontLoadable() const;

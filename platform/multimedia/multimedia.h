@@ -143,6 +143,11 @@ int midiOutputTiming(MidiHandle handle, MidiOutputTiming* timing);
 // can sound: the built-in synth loads its SoundFont after opening and holds what it is sent until
 // then. Playback starts after this.
 void awaitOutputsReady();
+// Starts making the built-in synth's synthesizer on a thread of its own, for the device's next
+// open to take: loading FluidSynth and making the synthesizer take a while, which the program's
+// start spends beside Qt's own. dropPreparedSynth() waits for it and drops what no open took.
+void prepareSynthDevice();
+void dropPreparedSynth();
 
 // --- Input --------------------------------------------------------------------------------------
 

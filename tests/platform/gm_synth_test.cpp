@@ -149,6 +149,31 @@ TEST_F(GmSynthTest, OpeningFailsCleanlyWhenNoAudioDriverStarts) {
   EXPECT_EQ(h, 0);
 }
 
+TEST_F(GmSynthTest, ASynthesizerMadeAheadOpensTheDeviceOnlyForTheSoundFontItWasMadeFor) {
+  const std::string file = "/tmp/vlm_gm_ahead_" + std::to_string(getpid()) + ".wav";
+  const std::string notSoundFont = "/tmp/vlm_gm_ahead_" + std::to_string(getpid()) + ".sf2";
+  std::ofstream(notSoundFont) << "RIFF, but not a SoundFont";
+  setGmSynthAudioDrivers({"file"}, file);
+  struct Case {
+    std::string madeFor, openedWith;
+    int result;
+  };
+  const Case cases[] = {{notSoundFont, DEFAULT_GM_SOUNDFONT, MM_OK}, {DEFAULT_GM_SOUNDFONT, notSoundFont, MM_OPEN_FAILED}};
+  for (const Case& c : cases) {
+    setGmSoundFontPath(c.madeFor);
+    prepareSynthDevice();
+    setGmSoundFontPath(c.openedWith);
+    const int device = synthDevice();
+    ASSERT_GE(device, 0);
+    MidiHandle h = 0;
+    EXPECT_EQ(openMidiOutput(&h, device, ignoreDone, 0), c.result) << "made for " << c.madeFor;
+    if (h != 0) EXPECT_EQ(closeMidiOutput(h), MM_OK);
+    dropPreparedSynth();
+  }
+  std::remove(notSoundFont.c_str());
+  std::remove(file.c_str());
+}
+
 TEST_F(GmSynthTest, TheDevicePlaysWhatItIsSent) {
   // FluidSynth's file driver stands in for the desktop's audio: it writes a WAV file in real time.
   const std::string file = "/tmp/vlm_gm_synth_" + std::to_string(getpid()) + ".wav";
