@@ -245,7 +245,10 @@ int exportMidiFile(int pattern) {
   setWindowTitle(fileTitle);
   addRecentFile(filePath);
   const int handle = fileCreate(filePath.c_str());
-  if (handle == FILE_ERROR) return 0;
+  if (handle == FILE_ERROR) {
+    messageBox(MSG_CANNOT_CREATE, BoxIcon::Stop, BoxButtons::Ok);
+    return 0;
+  }
   setWaitCursor();
   startWriting(handle);
   byteCountTotal = 0;

@@ -28,9 +28,11 @@ constexpr std::uint32_t SONG_HEADER_BYTES = 577;
 // fixed width (the title, a menu entry) shortens what it shows, never the name kept here.
 extern std::string filePath;      // the file being opened or saved
 extern std::string fileTitle;     // its file-name part, from the dialog
-extern std::string songFileName;  // the name the song is offered under; "UNTITLED.SNG" for a new song
+extern std::string songFileName;  // the name the song is offered under; UNTITLED_SONG for a new song
 extern std::string songLoadDir;   // empty: the current directory
 extern std::string songSaveDir;
+// The title and offered name of a song that has none: at start without a song, after Clear Song.
+inline constexpr const char* UNTITLED_SONG = "UNTITLED.SNG";
 // Set filePath or songFileName whole.
 void setFilePath(std::string_view path);
 void setSongFileName(std::string_view name);

@@ -29,9 +29,11 @@ constexpr int CMD_LOAD_PATTERN = 1107;
 constexpr int CMD_SAVE_PATTERN = 1108;
 constexpr int CMD_LOAD_TRACK = 1109;
 constexpr int CMD_SAVE_TRACK = 1110;
+constexpr int CMD_CLEAR_SONG = 1201;
 
 inline constexpr const char* MSG_LOADING_ERASES = "Loading will erase old song!";
 inline constexpr const char* MSG_FILE_NOT_FOUND = "File not found!";
+inline constexpr const char* MSG_ERASE_ALL = "Erase all data in VELMORA?";
 
 void stopIfRunning() {
   if (sharedLoad(&engineState().stopped) == 0) stopButton();
@@ -141,6 +143,18 @@ void loadTrackCommand(CommandTarget& target, int) {
 
 void saveTrackCommand(CommandTarget&, int) { saveTrack(currentPattern(), currentTrack()); }
 
+// Cancel is the default: a hurried Return keeps the song.
+void clearSongCommand(CommandTarget& target, int) {
+  if (messageBox(MSG_ERASE_ALL, BoxIcon::Question, BoxButtons::OkCancelDefaultCancel) != BoxAnswer::Ok) return;
+  stopButton();
+  clearSong();
+  // The cleared song's cursors are found again from the start.
+  moveSongPositionToStart();
+  setWindowTitle(UNTITLED_SONG);
+  setSongFileName(UNTITLED_SONG);
+  repaint(target.host());
+}
+
 constexpr CommandHandlerEntry ENTRIES[] = {
     {CMD_LOAD_SONG, CMD_LOAD_SONG, loadSongCommand},
     {CMD_SAVE_SONG, CMD_SAVE_SONG, saveSongCommand},
@@ -150,6 +164,7 @@ constexpr CommandHandlerEntry ENTRIES[] = {
     {CMD_SAVE_PATTERN, CMD_SAVE_PATTERN, savePatternCommand},
     {CMD_LOAD_TRACK, CMD_LOAD_TRACK, loadTrackCommand},
     {CMD_SAVE_TRACK, CMD_SAVE_TRACK, saveTrackCommand},
+    {CMD_CLEAR_SONG, CMD_CLEAR_SONG, clearSongCommand},
     {RECENT_FILE_FIRST_COMMAND, RECENT_FILE_FIRST_COMMAND + RECENT_FILES_MAX - 1, loadRecentFile},
 };
 

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char* UNTITLED = "UNTITLED.SNG";
+constexpr const char* UNTITLED = UNTITLED_SONG;
 constexpr const char* DEFAULT_SONG = "DEFAULT.SNG";
 
 // The file name and extension of a path.

@@ -40,7 +40,8 @@ BoxAnswer consoleAnswerFor(BoxButtons buttons, ConsoleAnswer answer) {
   if (answer == ConsoleAnswer::Default || buttons == BoxButtons::RetryCancel) return safeAnswer(buttons);
   switch (buttons) {
     case BoxButtons::Ok: return BoxAnswer::Ok;
-    case BoxButtons::OkCancel: return answer == ConsoleAnswer::Yes ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    case BoxButtons::OkCancel:
+    case BoxButtons::OkCancelDefaultCancel: return answer == ConsoleAnswer::Yes ? BoxAnswer::Ok : BoxAnswer::Cancel;
     case BoxButtons::YesNo:
     case BoxButtons::YesNoCancel: return answer == ConsoleAnswer::Yes ? BoxAnswer::Yes : BoxAnswer::No;
     case BoxButtons::RetryCancel: break;

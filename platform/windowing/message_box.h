@@ -9,7 +9,9 @@
 #include <string_view>
 
 enum class BoxIcon { None, Stop, Exclamation, Question, Information };
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// The first button is the default, but for OkCancelDefaultCancel: OK and Cancel with Cancel the
+// default, for a question whose OK loses the song.
+enum class BoxButtons { Ok, OkCancel, OkCancelDefaultCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
 
 BoxAnswer messageBox(std::string_view text, BoxIcon icon, BoxButtons buttons);

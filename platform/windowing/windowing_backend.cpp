@@ -22,6 +22,7 @@ BoxAnswer safeAnswer(BoxButtons buttons) {
     case BoxButtons::Ok: return BoxAnswer::Ok;
     case BoxButtons::YesNo: return BoxAnswer::No;
     case BoxButtons::OkCancel:
+    case BoxButtons::OkCancelDefaultCancel:
     case BoxButtons::YesNoCancel:
     case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
   }
@@ -31,7 +32,8 @@ BoxAnswer safeAnswer(BoxButtons buttons) {
 bool answerFits(BoxButtons buttons, BoxAnswer answer) {
   switch (buttons) {
     case BoxButtons::Ok: return answer == BoxAnswer::Ok;
-    case BoxButtons::OkCancel: return answer == BoxAnswer::Ok || answer == BoxAnswer::Cancel;
+    case BoxButtons::OkCancel:
+    case BoxButtons::OkCancelDefaultCancel: return answer == BoxAnswer::Ok || answer == BoxAnswer::Cancel;
     case BoxButtons::YesNo: return answer == BoxAnswer::Yes || answer == BoxAnswer::No;
     case BoxButtons::YesNoCancel:
       return answer == BoxAnswer::Yes || answer == BoxAnswer::No || answer == BoxAnswer::Cancel;
@@ -55,6 +57,7 @@ const char* boxButtonsName(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::Ok: return "OK";
     case BoxButtons::OkCancel: return "OK/Cancel";
+    case BoxButtons::OkCancelDefaultCancel: return "OK/Cancel (Cancel default)";
     case BoxButtons::YesNo: return "Yes/No";
     case BoxButtons::YesNoCancel: return "Yes/No/Cancel";
     case BoxButtons::RetryCancel: return "Retry/Cancel";

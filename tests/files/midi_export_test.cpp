@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,15 @@ TEST_F(MidiExportTest, FailedWriteIsReported) {
   windowing.expectSaveDialog("/dev/full");
   expectMessage("Can't save!\nFile write error!", BoxIcon::Stop);
   EXPECT_EQ(exportMidiFile(0), 0);
+}
+
+TEST_F(MidiExportTest, AFileThatCannotBeCreatedIsReported) {
+  installTrack(0, 0, {noteOn(3072, 0, 60, 100)});
+  const std::string path = pathFor("gone/OUT.MID");  // in a folder that is not there
+  windowing.expectSaveDialog(path);
+  expectMessage("Invalid file handle!!", BoxIcon::Stop);
+  EXPECT_EQ(exportMidiFile(0), 0);
+  EXPECT_FALSE(std::filesystem::exists(pathFor("gone")));
 }
 
 TEST_F(MidiExportTest, ImportOfTheExportedFileGivesBackTheSameEvents) {

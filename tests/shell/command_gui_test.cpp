@@ -23,6 +23,7 @@
 #include "platform/multimedia/loopback_backend.h"
 #include "files/settings_file.h"
 #include "platform/windowing/file_dialogs.h"
+#include "platform/windowing/window_title.h"
 #include "processing/part_locators.h"
 #include "processing/quantize.h"
 #include "processing/track_undo.h"
@@ -700,6 +701,60 @@ TEST_F(CommandGui, TheTransportKeys) {
   });
   key(Qt::Key_Enter, Qt::KeypadModifier);
   check([] { EXPECT_TRUE(stopped()); });
+  finish();
+  EXPECT_EQ(run(), 0);
+}
+
+// Clear Song asks first, Cancel the default; OK stops the transport and leaves a new, untitled
+// song at its start.
+TEST_F(CommandGui, ClearSongAsksAndOnOkStopsAndLeavesAnUntitledSong) {
+  passAboutBox();
+  check([] {
+    installTrack(0, 0, quarterNotes());
+    installTrack(4, 7, quarterNotes());
+    songSettings().editNoteLength = 96;
+    setWindowTitle("SONG.SNG");
+    setSongFileName("SONG.SNG");
+  });
+  key(Qt::Key_0, Qt::KeypadModifier);
+  waitFor([] { return !stopped() && tickPos() > 3072 + 96; });
+  // Ctrl+N answered Cancel, and the menu item the same: nothing changes, the song plays on.
+  check([this] {
+    for (int i = 0; i < 2; ++i)
+      windowing.expectBox("Erase all data in VELMORA?", BoxIcon::Question, BoxButtons::OkCancelDefaultCancel,
+                          BoxAnswer::Cancel);
+  });
+  key(Qt::Key_N, Qt::ControlModifier);
+  send(1201);
+  check([] {
+    EXPECT_FALSE(stopped());
+    EXPECT_EQ(trackRecord(0, 0).hasData, 1);
+    EXPECT_EQ(trackRecord(4, 7).hasData, 1);
+    EXPECT_EQ(songSettings().editNoteLength, 96);
+    EXPECT_EQ(windowTitle(), "Velmora - SONG.SNG");
+    EXPECT_EQ(songFileName, "SONG.SNG");
+  });
+  check([this] {
+    windowing.expectBox("Erase all data in VELMORA?", BoxIcon::Question, BoxButtons::OkCancelDefaultCancel,
+                        BoxAnswer::Ok);
+  });
+  key(Qt::Key_N, Qt::ControlModifier);
+  check([] {
+    EXPECT_TRUE(stopped());
+    std::vector<int> kept;  // pattern x 24 + track
+    for (int p = 0; p < 17; ++p)
+      for (int t = 0; t < TRACKS_PER_PATTERN; ++t)
+        if (trackRecord(p, t).hasData != 0) kept.push_back(p * TRACKS_PER_PATTERN + t);
+    EXPECT_EQ(kept, std::vector<int>{});
+    EXPECT_EQ(songSettings().editNoteLength, 48);
+    EXPECT_EQ(tickPos(), 3072) << "the song position is at the start";
+    EXPECT_EQ(windowTitle(), "Velmora - UNTITLED.SNG");
+    EXPECT_EQ(songFileName, "UNTITLED.SNG");
+  });
+  // The cleared song plays from its start.
+  key(Qt::Key_0, Qt::KeypadModifier);
+  waitFor([] { return !stopped() && tickPos() > 3072; });
+  key(Qt::Key_Enter, Qt::KeypadModifier);
   finish();
   EXPECT_EQ(run(), 0);
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/windowing/qt/qt_backend.h"
@@ -472,6 +473,36 @@ TEST(QtPictures, EachCursorShapeShowsItsResourceCursor) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   backend.showCursor(CursorShape::Arrow);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "one override at a time, all gone";
+}
+
+// Return in a message box takes its default button: the first one, but Cancel where the buttons
+// say so.
+TEST(QtBoxes, ReturnTakesTheDefaultButton) {
+  application();
+  struct Case {
+    BoxButtons buttons;
+    BoxAnswer onReturn;
+  };
+  const Case cases[] = {{BoxButtons::Ok, BoxAnswer::Ok},
+                        {BoxButtons::OkCancel, BoxAnswer::Ok},
+                        {BoxButtons::OkCancelDefaultCancel, BoxAnswer::Cancel},
+                        {BoxButtons::YesNo, BoxAnswer::Yes},
+                        {BoxButtons::YesNoCancel, BoxAnswer::Yes},
+                        {BoxButtons::RetryCancel, BoxAnswer::Retry}};
+  QtWindowingBackend backend;
+  for (const Case& c : cases) {
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&press] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || !box->isVisible()) return;
+      press.stop();
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &key);
+    });
+    press.start(1);
+    EXPECT_EQ(backend.showMessageBox("Erase all data in VELMORA?", BoxIcon::Question, c.buttons), c.onReturn)
+        << boxButtonsName(c.buttons);
+  }
 }
 
 // The help window on the manual beside the program: the contents, a link followed, Back and

@@ -26,7 +26,8 @@ QMessageBox::Icon iconOf(BoxIcon icon) {
 QMessageBox::StandardButtons buttonsOf(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::Ok: return QMessageBox::Ok;
-    case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::OkCancel:
+    case BoxButtons::OkCancelDefaultCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
@@ -34,11 +35,12 @@ QMessageBox::StandardButtons buttonsOf(BoxButtons buttons) {
   return QMessageBox::Ok;
 }
 
-// The first button is the default, as the boxes of the original system had it.
-QMessageBox::StandardButton firstButton(BoxButtons buttons) {
+// The first button is the default unless the buttons say otherwise.
+QMessageBox::StandardButton defaultButton(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::Ok:
     case BoxButtons::OkCancel: return QMessageBox::Ok;
+    case BoxButtons::OkCancelDefaultCancel: return QMessageBox::Cancel;
     case BoxButtons::YesNo:
     case BoxButtons::YesNoCancel: return QMessageBox::Yes;
     case BoxButtons::RetryCancel: return QMessageBox::Retry;
@@ -84,7 +86,7 @@ void QtWindowingBackend::setMainWindow(QtMainWindow* window) {
 BoxAnswer QtWindowingBackend::showMessageBox(std::string_view text, BoxIcon icon, BoxButtons buttons) {
   QMessageBox box(iconOf(icon), qs(PROGRAM_TITLE), qs(text), buttonsOf(buttons),
                   window_ != nullptr && window_->isVisible() ? window_ : nullptr);
-  box.setDefaultButton(firstButton(buttons));
+  box.setDefaultButton(defaultButton(buttons));
   // The box is an answer to the program, not a wait: show the arrow while it is up.
   if (waitCursor_) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int chosen = box.exec();
