@@ -568,17 +568,22 @@ void drawListRow() {
   DrawContext& d = *dc();
   const GridGeometry g = gridGeometry();
   const Rect row = rectOf(g.gridLeft, g.areaTop, g.gridLeft + g.gridWidth, g.areaTop + unitH);
-  d.fillRect(row, BRUSH_WHITE);
   const int oldFont = selectFont(d, FONT_COUNTER);
-  const Colour oldColour = d.setTextColour(eventRowColour(currentEvent));
+  const std::string text = eventRowText(currentEvent);
+  const Colour colour = eventRowColour(currentEvent);
+  // The row shows inverted: the text in its colour on white, inverted. Where the text lies
+  // inside the row that is the inverted colour on black, drawn in one pass.
+  const bool inside = d.textMetrics().height <= unitH && d.textWidth(text) <= row.right - row.left;
+  d.fillRect(row, inside ? BRUSH_BLACK : BRUSH_WHITE);
+  const Colour oldColour = d.setTextColour(inside ? ~colour & 0xFFFFFF : colour);
   const TextAlign oldAlign = d.setTextAlign(TextAlign::Right);
   const bool oldTransparent = d.setTransparent(true);
-  d.textOut(row.right, row.top, eventRowText(currentEvent));
+  d.textOut(row.right, row.top, text);
   d.setTransparent(oldTransparent);
   d.setTextAlign(oldAlign);
   d.setTextColour(oldColour);
   selectFont(d, oldFont);
-  d.invertRect(row);
+  if (!inside) d.invertRect(row);
 }
 
 // A row of the list showing a text of the tools instead of an event (the move and length drags).

@@ -206,6 +206,47 @@ TEST(QtLines, RectangleOutlinesDrawTheStrokersPixels) {
       }
 }
 
+// Text through the context against the painter's own text at the same place (the baseline the
+// font's ascent below the top): both families, sizes from 6 to 40 pixels, narrowed and widened
+// faces, every alignment.
+TEST(QtText, TextDrawsThePaintersPixels) {
+  application();
+  const char* texts[] = {"1  3 12 Note  D#6 90", "Volume", "  12", "Ij|gy"};
+  for (const char* family : {"Sans Serif", "Monospace"})
+    for (int pixels : {6, 9, 13, 16, 21, 23, 31, 40})
+      for (int stretch : {87, 100, 120})
+        for (const char* text : texts)
+          for (TextAlign align : {TextAlign::Left, TextAlign::Right, TextAlign::Centre}) {
+            QtDrawingResources resources;
+            resources.fallbackFont = QFont(family);
+            resources.fallbackFont.setStyleHint(QString(family) == "Monospace" ? QFont::Monospace : QFont::SansSerif);
+            resources.fallbackFont.setPixelSize(pixels);
+            resources.fallbackFont.setStretch(stretch);
+            QImage drawn(420, 60, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(230, 220, 100));
+            QImage painted = drawn;
+            {
+              QtDrawContext dc(resources);
+              QPainter painter(&drawn);
+              dc.begin(&painter);
+              dc.setTextColour(rgb(0, 0, 128));
+              dc.setTextAlign(align);
+              dc.setTransparent(true);
+              dc.textOut(210, 5, text);
+            }
+            {
+              QPainter painter(&painted);
+              painter.setFont(resources.fallbackFont);
+              painter.setPen(QColor(0, 0, 128));
+              const QFontMetrics m(resources.fallbackFont, &painted);
+              const int width = m.horizontalAdvance(QString::fromUtf8(text));
+              const int left = align == TextAlign::Left ? 210 : (align == TextAlign::Right ? 210 - width : 210 - width / 2);
+              painter.drawText(QPoint(left, 5 + m.ascent()), QString::fromUtf8(text));
+            }
+            EXPECT_EQ(drawn, painted) << family << " " << pixels << " px, stretch " << stretch << ": " << text;
+          }
+}
+
 // Centred text through the context against the painter's own centred text in the same rectangle:
 // odd and even widths and heights, texts that fit and texts that do not, every font's size.
 TEST(QtText, CentredTextDrawsThePaintersPixels) {

@@ -363,7 +363,8 @@ const QImage& QtDrawContext::keptLine(int dx, int dy, QPoint& start) const {
 
 bool QtDrawContext::plainPainter() const {
   return painter_->transform().type() == QTransform::TxNone &&
-         painter_->compositionMode() == QPainter::CompositionMode_SourceOver;
+         painter_->compositionMode() == QPainter::CompositionMode_SourceOver &&
+         !painter_->testRenderHint(QPainter::Antialiasing);
 }
 
 void QtDrawContext::polyline(std::span<const DrawPoint> points) {

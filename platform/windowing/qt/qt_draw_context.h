@@ -77,7 +77,7 @@ class QtDrawContext : public DrawContext {
   const QFont& font() const;
   QFontMetrics metrics() const;
   void textAt(int x, int y, const QString& text);
-  // No transformation and the ordinary composition: fills may stand in for strokes.
+  // No transformation, the ordinary composition, no antialiasing: fills may stand in for strokes.
   bool plainPainter() const;
   // The line from (0, 0) to (dx, dy) in the selected pen, and where it starts in the image.
   const QImage& keptLine(int dx, int dy, QPoint& start) const;
