@@ -253,8 +253,8 @@ TEST(QtText, CentredTextDrawsThePaintersPixels) {
   application();
   const char* texts[] = {"Volume", "Zoom", "Control 012", "Ij", "W", "1", "Pitch Bend Sensitivity"};
   const int widths[] = {20, 60, 61, 100, 101};
-  const int heights[] = {9, 16, 17, 30};
-  for (int pixels : {9, 13, 16, 21})
+  const int heights[] = {9, 16, 17, 25, 30, 41};
+  for (int pixels : {9, 11, 13, 16, 18, 21, 23, 31})
     for (const char* text : texts)
       for (int w : widths)
         for (int h : heights)

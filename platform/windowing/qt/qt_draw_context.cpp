@@ -1,6 +1,7 @@
 #include "platform/windowing/qt/qt_draw_context.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStaticText>
 
@@ -238,23 +239,25 @@ void QtDrawContext::drawTextCentred(const Rect& r, std::string_view text, bool v
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
   touch(fillArea(r));
-  // Centred across, a text with room to spare across is placed as the painter places its one
-  // line, from the kept layout, and clipped at the bottom as the painter clips it: only when it
-  // is taller. Centred both ways (the painter rounds that position its own way) or near the
-  // width of the rectangle, it takes the painter's way.
+  // A text with room to spare across is placed as the painter places its one line (centred in
+  // the rectangle by its advance and its line height), from the kept layout, and clipped to the
+  // rectangle as the painter clips it: only when that box does not fit. Nearly as wide as the
+  // rectangle, it takes the painter's own way.
   const QString q = toQString(text);
-  const KeptText* k = vertically ? nullptr : &keptText(q, font(), metrics());
-  const qreal width = k != nullptr ? k->laidOut.size().width() : 0;
+  const KeptText& k = keptText(q, font(), metrics());
+  const qreal width = k.laidOut.size().width();
+  const qreal height = QFontMetricsF(font(), painter_->device()).height();
   const qreal x = r.left + (r.right - r.left - width) / 2;
+  const qreal y = vertically ? r.top + (r.bottom - r.top - height) / 2 : r.top;
   constexpr int SPARE = 3;  // more than a glyph reaches past its advance
-  if (k != nullptr && x >= r.left + SPARE && x + width <= r.right - SPARE) {
-    const bool taller = r.top + k->laidOut.size().height() > r.bottom;
-    if (taller) {
+  if (x >= r.left + SPARE && x + width <= r.right - SPARE) {
+    const bool inside = y >= r.top && y + height <= r.bottom;
+    if (!inside) {
       painter_->save();
       painter_->setClipRect(fillArea(r), Qt::IntersectClip);
     }
-    painter_->drawStaticText(QPointF(x, r.top), k->laidOut);
-    if (taller) painter_->restore();
+    painter_->drawStaticText(QPointF(x, y), k.laidOut);
+    if (!inside) painter_->restore();
   } else {
     const int flags = Qt::AlignHCenter | Qt::TextSingleLine | (vertically ? Qt::AlignVCenter : Qt::AlignTop);
     painter_->drawText(fillArea(r), flags, q);
