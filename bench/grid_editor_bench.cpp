@@ -11,6 +11,7 @@
 // full repaint under 8 ms and within 3 times the reference.
 //
 //   QT_QPA_PLATFORM=offscreen build-*/bench/vlm_bench_grid_editor
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -153,11 +154,16 @@ int main(int argc, char** argv) {
   tinyLineHeight = 16;
   QtDrawingResources resources;
   const auto fonts = fontSpecs();
+  // As the main window makes them: the face stretched to the character width asked for.
   for (std::size_t i = 0; i < 4; ++i) {
     QFont f;
     f.setStyleHint(fonts[i].fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    f.setFamily(fonts[i].fixedPitch ? QStringLiteral("Monospace") : QStringLiteral("Sans Serif"));
     f.setFixedPitch(fonts[i].fixedPitch);
     f.setPixelSize(std::max(1, fonts[i].height));
+    f.setWeight(fonts[i].weight >= 700 ? QFont::Bold : QFont::Normal);
+    const int natural = QFontMetrics(f).averageCharWidth();
+    if (natural > 0 && fonts[i].width > 0) f.setStretch(std::clamp(100 * fonts[i].width / natural, 1, 4000));
     resources.fonts[i] = f;
   }
   resources.fontsCreated = true;

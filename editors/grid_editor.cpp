@@ -571,19 +571,36 @@ void drawListRow() {
   const int oldFont = selectFont(d, FONT_COUNTER);
   const std::string text = eventRowText(currentEvent);
   const Colour colour = eventRowColour(currentEvent);
-  // The row shows inverted: the text in its colour on white, inverted. Where the text lies
-  // inside the row that is the inverted colour on black, drawn in one pass.
-  const bool inside = d.textMetrics().height <= unitH && d.textWidth(text) <= row.right - row.left;
-  d.fillRect(row, inside ? BRUSH_BLACK : BRUSH_WHITE);
-  const Colour oldColour = d.setTextColour(inside ? ~colour & 0xFFFFFF : colour);
   const TextAlign oldAlign = d.setTextAlign(TextAlign::Right);
   const bool oldTransparent = d.setTransparent(true);
+  // The row shows inverted: the text in its colour on white, the row inverted. Inside the row
+  // that is the inverted colour on black, drawn in one pass; what of the text lies outside the
+  // row keeps its own colour there.
+  d.fillRect(row, BRUSH_BLACK);
+  d.setClipRect(row);
+  const Colour oldColour = d.setTextColour(~colour & 0xFFFFFF);
   d.textOut(row.right, row.top, text);
+  const int width = d.textWidth(text);
+  const int height = d.textMetrics().height;
+  // Where the text (a glyph may reach a little past its box) comes out of the row: left of it,
+  // and above and below it for a taller font.
+  d.setTextColour(colour);
+  const int top = row.top - unitH, bottom = std::max<int>(row.bottom, row.top + height) + unitH;
+  if (width + unitW > row.right - row.left) {
+    d.setClipRect(rectOf(std::min<int>(row.right - width, row.left) - unitW, top, row.left, bottom));
+    d.textOut(row.right, row.top, text);
+  }
+  if (height > unitH) {
+    for (const Rect& r : {rectOf(row.left, top, row.right, row.top), rectOf(row.left, row.bottom, row.right, bottom)}) {
+      d.setClipRect(r);
+      d.textOut(row.right, row.top, text);
+    }
+  }
+  d.clearClip();
   d.setTransparent(oldTransparent);
   d.setTextAlign(oldAlign);
   d.setTextColour(oldColour);
   selectFont(d, oldFont);
-  if (!inside) d.invertRect(row);
 }
 
 // A row of the list showing a text of the tools instead of an event (the move and length drags).

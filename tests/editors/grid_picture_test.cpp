@@ -19,6 +19,7 @@
 
 #include "editors/editor_frame.h"
 #include "editors/grid_editor.h"
+#include "model/chain_walk.h"
 #include "model/engine_state.h"
 #include "model/song_records.h"
 #include "model/song_settings.h"
@@ -44,8 +45,9 @@ QGuiApplication& application() {
   return *app;
 }
 
-// The window's four fonts as the main window makes them from the font table.
-void makeFonts(QtDrawingResources& resources) {
+// The window's four fonts as the main window makes them from the font table (or with the faces'
+// own widths, which are wider than asked for here).
+void makeFonts(QtDrawingResources& resources, bool stretched) {
   const auto specs = fontSpecs();
   for (std::size_t i = 0; i < 4; ++i) {
     QFont f;
@@ -55,7 +57,7 @@ void makeFonts(QtDrawingResources& resources) {
     f.setPixelSize(std::max(1, specs[i].height));
     f.setWeight(specs[i].weight >= 700 ? QFont::Bold : QFont::Normal);
     const int natural = QFontMetrics(f).averageCharWidth();
-    if (natural > 0 && specs[i].width > 0) f.setStretch(std::clamp(100 * specs[i].width / natural, 1, 4000));
+    if (stretched && natural > 0 && specs[i].width > 0) f.setStretch(std::clamp(100 * specs[i].width / natural, 1, 4000));
     resources.fonts[i] = f;
   }
   resources.fontsCreated = true;
@@ -86,12 +88,41 @@ class GridPicture : public ::testing::Test {
     tearDownTestSong();
   }
 
+  // The fixture track, opened in the grid with the view a little above its start.
+  void openFixture() {
+    // 4/4, then 3/4 from bar 2: bar lines, beats (dotted), sixteenth grooves and bar numbers.
+    setSignatureMap({{SONG_START, 4, 4}, {SONG_START + 768, 3, 4}});
+    songSettings().editNoteLength = 16;
+    songSettings().gridTimeZoom = 8;
+    songSettings().gridNoteZoom = 8;
+    songSettings().gridLane = 7;
+    const Tick s = SONG_START;
+    installTrack(0, 0,
+                 {noteOn(s - 400, 0, 50, 90),  // begun above the view, ends inside it
+                  noteOn(s - 100, 0, 76, 10), noteOn(s - 50, 0, 76, 120),  // one key twice, nested
+                  noteOff(s + 250, 0, 76), noteOff(s + 300, 0, 76),
+                  controller(s, 0, 7, 100), noteOn(s, 0, 60, 127), noteOn(s, 0, 64, 30), controller(s + 192, 0, 7, 64),
+                  noteOff(s + 192, 0, 64), noteOn(s + 384, 0, 67, 80), noteOff(s + 400, 0, 50),
+                  selected(noteOff(s + 768, 0, 60)), controller(s + 800, 0, 7, 20),
+                  noteOn(s + 900, 0, 72, 64),  // no note-off: drawn to the bottom
+                  noteOn(s + 1000, 0, 10, 64),  // below the lowest pitch shown
+                  noteOn(s + 1050, 9, 62, 10), noteOff(s + 1100, 0, 10),
+                  noteOn(s + 1120, 0, 62, 120),  // under the drum note in its column
+                  noteOff(s + 1152, 0, 67), noteOff(s + 1200, 0, 62), noteOff(s + 1250, 9, 62),
+                  controller(s + 1300, 0, 7, 127),
+                  noteOn(s + 1400, 0, 55, 110), noteOff(s + 4000, 0, 55)});  // ends below the view
+    engineState().currentTrack = 0;
+    editorMode = EDITOR_MODE_GRID;
+    ASSERT_EQ(openEditor(0, 0), 1);
+    firstVisibleTick = s - 96;
+  }
+
   // The editor's whole area drawn as the window draws it, on a light grey image.
-  QImage draw() {
+  QImage draw(bool stretched = true) {
     QImage image(640, 320, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(192, 192, 192));
     QtDrawingResources resources;
-    makeFonts(resources);
+    makeFonts(resources, stretched);
     QPainter painter(&image);
     QtDrawContext dc(resources);
     dc.begin(&painter);
@@ -136,32 +167,17 @@ class GridPicture : public ::testing::Test {
 };
 
 TEST_F(GridPicture, TheGridDrawsItsKeptPicture) {
-  // 4/4, then 3/4 from bar 2: bar lines, beats (dotted), sixteenth grooves and bar numbers.
-  setSignatureMap({{SONG_START, 4, 4}, {SONG_START + 768, 3, 4}});
-  songSettings().editNoteLength = 16;
-  songSettings().gridTimeZoom = 8;
-  songSettings().gridNoteZoom = 8;
-  songSettings().gridLane = 7;
-  const Tick s = SONG_START;
-  installTrack(0, 0,
-               {noteOn(s - 400, 0, 50, 90),  // begun above the view, ends inside it
-                noteOn(s - 100, 0, 76, 10), noteOn(s - 50, 0, 76, 120),  // one key twice, nested
-                noteOff(s + 250, 0, 76), noteOff(s + 300, 0, 76),
-                controller(s, 0, 7, 100), noteOn(s, 0, 60, 127), noteOn(s, 0, 64, 30), controller(s + 192, 0, 7, 64),
-                noteOff(s + 192, 0, 64), noteOn(s + 384, 0, 67, 80), noteOff(s + 400, 0, 50),
-                selected(noteOff(s + 768, 0, 60)), controller(s + 800, 0, 7, 20),
-                noteOn(s + 900, 0, 72, 64),  // no note-off: drawn to the bottom
-                noteOn(s + 1000, 0, 10, 64),  // below the lowest pitch shown
-                noteOn(s + 1050, 9, 62, 10), noteOff(s + 1100, 0, 10),
-                noteOn(s + 1120, 0, 62, 120),  // under the drum note in its column
-                noteOff(s + 1152, 0, 67), noteOff(s + 1200, 0, 62), noteOff(s + 1250, 9, 62),
-                controller(s + 1300, 0, 7, 127),
-                noteOn(s + 1400, 0, 55, 110), noteOff(s + 4000, 0, 55)});  // ends below the view
-  engineState().currentTrack = 0;
-  editorMode = EDITOR_MODE_GRID;
-  ASSERT_EQ(openEditor(0, 0), 1);
-  firstVisibleTick = s - 96;
+  openFixture();
   expectKeptPicture(draw(), "grid_editor.png");
+}
+
+// With the faces' own widths the current event's row (a controller, in its colour) is wider than
+// the area: the part outside it is not inverted.
+TEST_F(GridPicture, ARowWiderThanTheAreaKeepsItsOverhangUninverted) {
+  openFixture();
+  currentEvent = seekTime(editTrackFirst, SONG_START + 800);
+  ASSERT_EQ(getKind(currentEvent), 0xB0);
+  expectKeptPicture(draw(false), "grid_editor_wide_row.png");
 }
 
 }  // namespace
