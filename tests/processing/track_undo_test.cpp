@@ -129,6 +129,28 @@ TEST_F(TrackUndoTest, UndoWhilePlayingPlaysTheRestoredTrack) {
   EXPECT_TRUE(poolOk());
 }
 
+TEST_F(TrackUndoTest, UndoOfTheTempoTrackWhilePlayingTakesTheTempoFromTheRestoredTrack) {
+  EngineState& s = engineState();
+  ASSERT_EQ(renewTempoTrack(), 1);  // 120 from tick 0
+  s.tempoTrackOn = 1;
+  saveSpecialTrackUndo(UNDO_TEMPO_TRACK);
+  ASSERT_EQ(trackUndo().undoValid, 1);
+  setByte0(s.tempoTrack.firstEvent, 60);
+  playFrom(SONG_START);
+  advance(200);
+  EXPECT_EQ(static_cast<int>(sharedLoad(&s.trackTempo)), 60);
+  program([] { performTrackUndo(); });
+  EXPECT_EQ(+engineState().stopped, 0) << "the engine runs on";
+  EXPECT_EQ(static_cast<int>(sharedLoad(&s.trackTempo)), 120) << "located again on the restored chain";
+  advance(200);
+  EXPECT_EQ(getByte0(s.tempoTrack.firstEvent), 120);
+  EXPECT_EQ(getByte0(trackUndo().undoRecord.firstEvent), 60) << "the changed chain is the copy now";
+  EXPECT_TRUE(poolOk());
+  program([] { performTrackUndo(); });
+  EXPECT_EQ(static_cast<int>(sharedLoad(&s.trackTempo)), 60);
+  s.tempoTrackOn = 0;
+}
+
 TEST_F(TrackUndoTest, NothingWithoutACopyAndARefusalWhileRecording) {
   installTrack(0, 0, {noteOn(SONG_START, 0, 60, 100), noteOff(SONG_START + 10, 0, 60)});
   saveTrackUndo(0, 0);
