@@ -249,13 +249,18 @@ def check_playback(work, saved):
             print("received:", open(os.path.join(work, "dump.txt")).read()[:600])
         if len(onsets) == NOTES:
             frames = [f for f, _ in onsets]
-            # Notes 0 and 3 lie at ticks 3072 and 3648, three quarters at 108 BPM (measured over all
-            # three, so that one late onset on a busy machine counts a third); notes 4 and 5 from
-            # 3840 on, at 54 BPM.
+            # Notes 0 and 3 lie at ticks 3072 and 3648, three quarters at 108 BPM; notes 4 and 5
+            # from 3840 on, one quarter at 54 BPM. The JACK server's dummy driver counts frames
+            # by its own cycles, which can fall behind the clock on a busy machine (quarters a
+            # tenth short were seen while other builds ran): the tempo change is judged by the
+            # ratio of the two quarters, which such a lag leaves alone, and the tempos themselves
+            # with a wider margin (the saved tempos are checked exactly in the dump).
             before = (frames[3] - frames[0]) / 3 / 48000
             after = (frames[5] - frames[4]) / 48000
-            check(abs(before - 60 / 108) < 0.02, f"a quarter lasts 0.556 s before the tempo change: {before:.3f}")
-            check(abs(after - 60 / 54) < 0.04, f"a quarter lasts 1.111 s after it: {after:.3f}")
+            check(abs(after / before - 2.0) < 0.08,
+                  f"the quarter after the tempo change lasts twice as long: {before:.3f}, {after:.3f}")
+            check(abs(before - 60 / 108) < 0.06, f"a quarter lasts 0.556 s before the tempo change: {before:.3f}")
+            check(abs(after - 60 / 54) < 0.12, f"a quarter lasts 1.111 s after it: {after:.3f}")
     finally:
         if monitor and monitor.poll() is None:
             monitor.kill()
