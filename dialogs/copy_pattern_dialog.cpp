@@ -42,7 +42,7 @@ int chunksOf(int pattern) {
 }  // namespace
 
 void copyPatternCommand() {
-  if (refusedWhileRecording()) return;
+  if (refusedDuringRecording()) return;
   WindowHost* host = windowHost();
   if (host == nullptr) return;
   resetCopySelections();
@@ -62,7 +62,7 @@ void copyPatternOk() {
   } else if (anyData(c.copyDstPattern)) {
     warn("Destination pattern must be empty!");
   } else if (s.freeChunks < chunksOf(c.copySrcPattern) + 2) {
-    messageBox(MEMORY_WARNING, BoxIcon::Stop, BoxButtons::Ok);
+    messageBox(NOT_ENOUGH_MEMORY, BoxIcon::Stop, BoxButtons::Ok);
   } else {
     copyPattern(c.copySrcPattern, c.copyDstPattern);
   }

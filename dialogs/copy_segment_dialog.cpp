@@ -51,12 +51,12 @@ class CopySegmentDialog : public FunctionDialog {
   SegmentMode mode_;
 };
 
-void memoryShort(BoxIcon icon) { messageBox(MEMORY_WARNING, icon, BoxButtons::Ok); }
+void memoryShort(BoxIcon icon) { messageBox(NOT_ENOUGH_MEMORY, icon, BoxButtons::Ok); }
 
 }  // namespace
 
 void copySegmentCommand(SegmentMode mode) {
-  if (refusedWhileRecording()) return;
+  if (refusedDuringRecording()) return;
   WindowHost* host = windowHost();
   if (host == nullptr) return;
   const Tick offset = settlePositionDisplay();
@@ -72,10 +72,7 @@ void copySegmentOk(SegmentMode mode) {
   CopySelections& c = copySelections();
   const bool trackMode = mode == SegmentMode::Track;
   const Tick end = segmentTarget + (partRight - partLeft) * segmentCopies;
-  if (trackMode && !trackRecord(c.copySrcPattern, c.copySrcTrack).hasData) {
-    warn(NO_DATA_WARNING);
-    return;
-  }
+  if (trackMode && refusedWithoutData(c.copySrcPattern, c.copySrcTrack)) return;
   if (partRight < partLeft) {
     warn("Left locator can't be\nbigger than Right locator!");
     return;

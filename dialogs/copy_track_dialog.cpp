@@ -47,7 +47,7 @@ void destinationBackToCurrent() {
 }  // namespace
 
 void copyTrackCommand() {
-  if (refusedWhileRecording()) return;
+  if (refusedDuringRecording()) return;
   WindowHost* host = windowHost();
   if (host == nullptr) return;
   const Tick offset = settlePositionDisplay();
@@ -64,15 +64,14 @@ void copyTrackOk() {
   const TrackRecord& src = trackRecord(c.copySrcPattern, c.copySrcTrack);
   const TrackRecord& dst = trackRecord(c.copyDstPattern, c.copyDstTrack);
   const bool part = partMode == PART_MODE_COPY || partMode == PART_MODE_EXTRACT;
-  if (!src.hasData) {
-    warn(NO_DATA_WARNING);
+  if (refusedWithoutData(c.copySrcPattern, c.copySrcTrack)) {
     destinationBackToCurrent();
   } else if (c.copySrcPattern == c.copyDstPattern && c.copySrcTrack == c.copyDstTrack) {
     warn("Can't copy to source track!");
     destinationBackToCurrent();
   } else if (dst.hasData) {
     if (2 * src.chunkCount + dst.chunkCount + 5 >= s.freeChunks) {
-      warn(MEMORY_WARNING);
+      warn(NOT_ENOUGH_MEMORY);
     } else if (part) {
       if (messageBox("Merge copied part?", BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes)
         mergePartCopy(c.copySrcPattern, c.copySrcTrack, c.copyDstPattern, c.copyDstTrack, true);
@@ -80,7 +79,7 @@ void copyTrackOk() {
       mergeTrackInto(c.copySrcPattern, c.copySrcTrack, c.copyDstPattern, c.copyDstTrack, true);
     }
   } else if (s.freeChunks < src.chunkCount + 2) {
-    warn(MEMORY_WARNING);
+    warn(NOT_ENOUGH_MEMORY);
     destinationBackToCurrent();
   } else if (part) {
     partCopyInMode(c.copySrcPattern, c.copySrcTrack, c.copyDstPattern, c.copyDstTrack, partMode);

@@ -212,12 +212,8 @@ void setKindRange(EventCondition& c) {
 }
 
 void filterEventsCommand(DeleteMode mode) {
-  if (refusedWhileRecording()) return;
+  if (!currentTrackMayChange()) return;
   const EngineState& s = engineState();
-  if (!trackRecord(s.currentPattern, s.currentTrack).hasData) {
-    warn(NO_DATA_WARNING);
-    return;
-  }
   WindowHost* host = windowHost();
   if (host == nullptr) return;
   const Tick offset = settlePositionDisplay();
@@ -233,7 +229,7 @@ int applyEventFilter(DeleteMode mode, int pattern, int track) {
   else saveTrackUndo(pattern, track);
   const TrackRecord& r = trackRecord(pattern, track);
   if (engineState().freeChunks < r.chunkCount + 3) {
-    warn(MEMORY_WARNING);
+    warn(NOT_ENOUGH_MEMORY);
     return 0;
   }
   Tick from = 0;

@@ -113,12 +113,6 @@ const FunctionDialog::Number* FunctionDialog::number(int itemId) const {
 
 std::string FunctionDialog::shown(const Number& n) const { return text(n.itemId, *n.value); }
 
-bool refusedWhileRecording() {
-  if (sharedLoad(&engineState().recording) == 0) return false;
-  messageBox(RECORDING_REFUSAL, BoxIcon::Stop, BoxButtons::Ok);
-  return true;
-}
-
 Tick lengthReference() {
   const EngineState& s = engineState();
   if (!s.songMode) return SONG_START;

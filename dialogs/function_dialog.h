@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dialogs/locator_fields.h"
+#include "processing/track_command.h"
 #include "views/dialog_support.h"
 #include "views/window_host.h"
 
@@ -74,13 +75,6 @@ class FunctionDialog : public DialogProcedure {
   std::string shown(const Number& n) const;
 };
 
-inline constexpr const char* RECORDING_REFUSAL = "Can't do this while recording!";
-inline constexpr const char* NO_DATA_WARNING = "No data on this track!";
-inline constexpr const char* MEMORY_WARNING =
-    "Not enough memory for this operation!\nIncrease the requested memory\namount with MIDI/Memory Setup.";
-
-// "Can't do this while recording!" (stop icon) when recording runs; true then.
-bool refusedWhileRecording();
 // Where the length fields of a dialog opened now are measured from: the start of the arrangement
 // entry in view in song mode, else bar 1.
 Tick lengthReference();

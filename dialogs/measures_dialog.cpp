@@ -75,7 +75,7 @@ class MeasuresDialog : public FunctionDialog {
 }  // namespace
 
 void showMeasuresDialog(WindowHost& host, bool deleting) {
-  if (refusedWhileRecording()) return;
+  if (refusedDuringRecording()) return;
   const auto dialogTemplate = patchDialogFont("DIALOG_DELETE_MEASURES");
   if (!dialogTemplate) return;
   const MeasuresEditor editor = editorInUse();

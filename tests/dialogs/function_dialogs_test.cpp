@@ -173,13 +173,13 @@ TEST_F(FunctionDialogs, CopyTrackChecksTheRoomBeforeTakingAChunk) {
   {
     ChunkHold hold(2 * src + dst + 5);  // the merge needs more than that
     select(0, 0, 0, 1);
-    expectWarning(MEMORY_WARNING);
+    expectWarning(NOT_ENOUGH_MEMORY);
     ok([] { copyTrackOk(); });
   }
   {
     ChunkHold hold(src + 1);
     select(0, 0, 0, 2);
-    expectWarning(MEMORY_WARNING);
+    expectWarning(NOT_ENOUGH_MEMORY);
     ok([] { copyTrackOk(); });
     EXPECT_FALSE(trackRecord(0, 2).hasData);
   }
@@ -205,7 +205,7 @@ TEST_F(FunctionDialogs, CopyPatternChecksInOrderAndShowsTheDestination) {
   {
     ChunkHold hold(trackRecord(2, 4).chunkCount + 1);
     select(2, 0, 5, 0);
-    windowing.expectBox(MEMORY_WARNING, BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
+    windowing.expectBox(NOT_ENOUGH_MEMORY, BoxIcon::Stop, BoxButtons::Ok, BoxAnswer::Ok);
     ok([] { copyPatternOk(); });
   }
   select(2, 0, 5, 0);
@@ -383,7 +383,7 @@ TEST_F(FunctionDialogs, TooLittleMemoryWarnsAfterTheUndoCopyAndChangesNothing) {
   {
     // Room for the undo copy, which leaves fewer than chunkCount + 3 free.
     ChunkHold hold(2 * chunks + 2);
-    expectWarning(MEMORY_WARNING);
+    expectWarning(NOT_ENOUGH_MEMORY);
     ok([&] { done = applyEventFilter(DELETE_EVENTS, 0, 0); });
   }
   EXPECT_EQ(done, 0);
