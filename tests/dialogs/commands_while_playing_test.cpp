@@ -130,4 +130,21 @@ TEST_F(CommandsWhilePlaying, NoCommandHangsOrLeavesANoteSounding) {
   EXPECT_TRUE(poolOk());
 }
 
+// A note sounding while the transform changes its pitch: its note-off goes out at the new pitch,
+// so the transform must have released the old one itself.
+TEST_F(CommandsWhilePlaying, TransformReleasesTheNoteItChangesWhileItSounds) {
+  installTrack(0, 0, {noteOn(T, 0, 60, 90), noteOff(T + BAR, 0, 60)});
+  playFrom(T);
+  advance(300);
+  ASSERT_EQ(soundingNotes(), (std::map<std::pair<int, int>, int>{{{0, 60}, 1}}));
+  eventCondition() = EventCondition{};
+  eventCondition().kindIndex = KIND_NOTE;
+  transformSettings().processValue1 = 7;
+  EXPECT_EQ(applyEventFilter(TRANSFORM_EVENTS, 0, 0), 1);
+  advance(3000);  // past the note's end, one bar at 120 beats per minute
+  EXPECT_EQ(events(0, 0), (std::vector<ChainEvent>{noteOn(T, 0, 67, 90), noteOff(T + BAR, 0, 67)}));
+  EXPECT_EQ(soundingNotes(), (std::map<std::pair<int, int>, int>{}));
+  EXPECT_TRUE(poolOk());
+}
+
 }  // namespace

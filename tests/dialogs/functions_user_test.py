@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""The copy and filter dialogs as a user meets them: the real velmora on an Xvfb server of its
-own, driven with xdotool, a screenshot of each step saved in the build tree.
+"""The function dialogs as a user meets them: the real velmora on an Xvfb server of its own,
+driven with xdotool, a screenshot of each step saved in the build tree.
 
-A song of two tracks is loaded. Each dialog opens from its key: Copy Track (Shift+C), Copy Pattern
-(Shift+Y), Copy Track Segment (Shift+X) and Transform Events (H) are looked at and cancelled with
-Escape; Delete Events (D) opens with the event kind Transform left ("Note") and is confirmed with
-Return, which deletes every note of the current track. The song is saved through the close
-question and the save dialog; `vlmtool dump` of the saved file shows track 1 emptied and track 2
-as it was.
+A song of two tracks is loaded. Each dialog opens from its key and is looked at: Copy Track
+(Shift+C), Copy Pattern (Shift+Y), Copy Track Segment (Shift+X), Transform Events (H), Modify
+Track (M), Change Note Length (Shift+L), Push Track (Shift+P) and Delete Measures (Shift+D) are
+cancelled with Escape. Then, on track 1, Mirror Track (Shift+V) is confirmed with Return (its
+pitches mirrored around note 64), and Insert Measures (Shift+I) with Return and Yes to its
+question (every event of the pattern four bars later, the span between the part locators).
+Track 2 is chosen with a click on its name, and Delete Events (D), which opens with the event
+kind Transform left ("Note"), is confirmed with Return: the notes of track 2 are deleted. The
+song is saved through the close question and the save dialog; `vlmtool dump` of the saved file
+shows each change.
 
-Usage: functions_user_test.py VELMORA VLMTOOL OUTPUT_DIR
+Every wait is for a condition (a window shown or gone, the program ending), with a generous
+limit, so that a slow start under load does not fail the test.
+
+Usage: functions_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
 """
 
 import json
@@ -25,7 +32,14 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xvfb_server import start_xvfb  # noqa: E402
 
-VELMORA, VLMTOOL, OUT = sys.argv[1:4]
+VELMORA, VLMTOOL, PROBE, OUT = sys.argv[1:5]
+
+# Limits for waits on the program; they are only reached when something is wrong.
+START_SECONDS = 60
+WINDOW_SECONDS = 30
+
+# Ticks of the part locators when the program starts (bar 1 and bar 5 of a 4/4 song).
+PART_LEFT, PART_RIGHT = 3072, 6144
 
 failures = []
 
@@ -69,9 +83,14 @@ def write_mid(path):
 class Session:
     def __init__(self, work):
         self.work = work
-        self.xvfb, self.display = start_xvfb("800x600x24")
+        self.xvfb, self.display = start_xvfb("640x480x24")
         self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
         self.env.pop("QT_QPA_PLATFORM", None)
+        probe = subprocess.run([PROBE], env=self.env, capture_output=True, text=True, check=True)
+        height, width, leading, self.client_x, self.client_y = map(int, probe.stdout.split())
+        # Zoom program 0 on a 640-pixel screen: no extra width or height.
+        self.W = width + 1
+        self.H = height + leading
         self.program = None
         self.step = 0
 
@@ -79,7 +98,7 @@ class Session:
         if self.program and self.program.poll() is None:
             self.program.send_signal(signal.SIGTERM)
             try:
-                self.program.wait(5)
+                self.program.wait(10)
             except subprocess.TimeoutExpired:
                 self.program.kill()
         self.xvfb.terminate()
@@ -97,17 +116,20 @@ class Session:
         self.program = subprocess.Popen([VELMORA, argument], cwd=self.work, env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=open(os.path.join(self.work, "velmora.err"), "w"))
 
-    def wait_window(self, name, seconds):
+    def running(self):
+        return self.program is not None and self.program.poll() is None
+
+    def wait_window(self, name, seconds=WINDOW_SECONDS):
         end = time.time() + seconds
-        while time.time() < end:
+        while time.time() < end and self.running():
             found = self.xdo("search", "--onlyvisible", "--name", name).stdout.split()
             if found:
-                time.sleep(0.3)
+                time.sleep(0.3)  # mapped is not yet drawn and focused
                 return found[0]
             time.sleep(0.05)
         return None
 
-    def wait_gone(self, name, seconds):
+    def wait_gone(self, name, seconds=WINDOW_SECONDS):
         end = time.time() + seconds
         while time.time() < end:
             if not self.xdo("search", "--onlyvisible", "--name", name).stdout.split():
@@ -116,33 +138,70 @@ class Session:
             time.sleep(0.05)
         return False
 
+    def visible_windows(self):
+        return len(self.xdo("search", "--onlyvisible", "--class", "velmora").stdout.split())
+
+    def wait_windows(self, count, seconds=WINDOW_SECONDS):
+        end = time.time() + seconds
+        while time.time() < end and self.running():
+            if self.visible_windows() == count:
+                time.sleep(0.3)
+                return True
+            time.sleep(0.05)
+        return False
+
     def pass_start_boxes(self):
-        check(self.wait_window("^About Velmora$", 20) is not None, "the About box appears at the start")
+        check(self.wait_window("^About Velmora$", START_SECONDS) is not None, "the About box appears at the start")
         self.xdo("key", "Return")
-        if self.wait_window("^Velmora$", 2):
+        check(self.wait_gone("^About Velmora$"), "the About box closes")
+        # Without a MIDI device that opened the program says so once, right after it.
+        if self.wait_window("^Velmora$", 4):
             self.xdo("key", "Return")
-        main = self.wait_window("^Velmora - ", 5)
+            check(self.wait_gone("^Velmora$"), "the setup message closes")
+        main = self.wait_window("^Velmora - ")
         check(main is not None, "the main window is shown")
         if main:
             self.xdo("windowfocus", main)
         time.sleep(0.5)
 
+    def open_dialog(self, key, title, name):
+        self.xdo("key", key)
+        found = self.wait_window(f"^{title}$") is not None
+        check(found, f"{key} opens \"{title}\"")
+        if found:
+            self.shot(name)
+        return found
+
     def look_at(self, key, title, name):
         """Opens a dialog with its key, takes its picture and cancels it with Escape."""
-        self.xdo("key", key)
-        found = self.wait_window(f"^{title}$", 10) is not None
-        check(found, f"{key} opens \"{title}\"")
-        if not found:
-            return
-        self.shot(name)
-        self.xdo("key", "Escape")
-        check(self.wait_gone(f"^{title}$", 10), f"Escape closes \"{title}\"")
+        if self.open_dialog(key, title, name):
+            self.xdo("key", "Escape")
+            check(self.wait_gone(f"^{title}$"), f"Escape closes \"{title}\"")
+
+    def confirm(self, key, title, name):
+        """Opens a dialog with its key, takes its picture and presses OK with Return."""
+        if self.open_dialog(key, title, name):
+            self.xdo("key", "Return")
+            check(self.wait_gone(f"^{title}$"), f"Return closes \"{title}\"")
+
+    def click_track_name(self, row):
+        x, y = self.client_x + 43 * self.W, self.client_y + 3 * self.H + row * self.H + self.H // 2
+        self.xdo("mousemove", x, y)
+        time.sleep(0.05)
+        self.xdo("mousedown", 1)
+        time.sleep(0.1)
+        self.xdo("mouseup", 1)
+        time.sleep(0.8)  # a field that takes double clicks acts a quarter second after the press
+
+
+def notes(track):
+    return [(e["time"], e["data1"]) for e in track["events"] if e["kind"] & 0xF0 == 0x90 and e["data2"] > 0]
 
 
 def run(work):
     mid = os.path.join(work, "two.mid")
     song = os.path.join(work, "two.sng")
-    saved = os.path.join(work, "filtered.sng")
+    saved = os.path.join(work, "changed.sng")
     write_mid(mid)
     subprocess.run([VLMTOOL, "import", mid, song], check=True, capture_output=True)
     before = json.loads(subprocess.run([VLMTOOL, "dump", song], check=True, capture_output=True, text=True).stdout)
@@ -151,31 +210,44 @@ def run(work):
         s.start(song)
         s.pass_start_boxes()
         s.shot("song_loaded")
+        alone = s.visible_windows()
         s.look_at("shift+c", "Copy Track / Part Copy / Extract", "copy_track")
         s.look_at("shift+y", "Copy Pattern", "copy_pattern")
         s.look_at("shift+x", "Copy Track Segment", "copy_track_segment")
         s.look_at("h", "Transform Events", "transform_events")
+        s.look_at("m", "Modify Track", "modify_track")
+        s.look_at("shift+l", "Change Note Length", "change_note_length")
+        s.look_at("shift+p", "Push Track", "push_track")
+        s.look_at("shift+d", "DELETE MEASURES", "delete_measures")
 
-        s.xdo("key", "d")
-        found = s.wait_window("^Delete Events$", 10) is not None
-        # The kind is kept between openings; Transform made "All Events" its "Note".
-        check(found, "D opens \"Delete Events\"")
-        if found:
-            s.shot("delete_events")
+        s.confirm("shift+v", "Mirror Track", "mirror_track")
+        s.shot("track_1_mirrored")
+
+        if s.open_dialog("shift+i", "INSERT MEASURES", "insert_measures"):
             s.xdo("key", "Return")
-            check(s.wait_gone("^Delete Events$", 10), "Return applies and closes \"Delete Events\"")
-            s.shot("track_1_deleted")
+            asked = s.wait_window("^Velmora$") is not None
+            check(asked, "Insert Measures asks whether to go on, as it cannot be undone")
+            if asked:
+                s.shot("insert_measures_question")
+                s.xdo("key", "Return")  # Yes
+            check(s.wait_windows(alone), "Insert Measures closes after Yes")
+            s.shot("measures_inserted")
+
+        s.click_track_name(1)
+        s.shot("track_2_chosen")
+        s.confirm("d", "Delete Events", "delete_events")
+        s.shot("track_2_deleted")
 
         s.xdo("key", "ctrl+q")
-        check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
+        check(s.wait_window("^Velmora$") is not None, "the close question appears")
         s.xdo("key", "Return")  # Yes: save
-        time.sleep(1.0)
+        check(s.wait_windows(alone + 1), "the save dialog opens")
         s.shot("save_dialog")
         s.xdo("key", "ctrl+a")
         s.xdo("type", "--delay", "10", saved)
         s.xdo("key", "Return")
         try:
-            s.program.wait(15)
+            s.program.wait(START_SECONDS)
         except subprocess.TimeoutExpired:
             s.shot("still_running")
             check(False, "the program ends after saving")
@@ -188,14 +260,22 @@ def run(work):
     after = json.loads(subprocess.run([VLMTOOL, "dump", saved], check=True, capture_output=True, text=True).stdout)
     old = before["patterns"][0]["tracks"]
     new = after["patterns"][0]["tracks"]
-    check(len(old[0]["events"]) > 0 and len(new[0]["events"]) == 0,
-          f"Delete Events emptied track 1: {len(old[0]['events'])} -> {len(new[0]['events'])} events")
-    check(new[1]["events"] == old[1]["events"], "track 2 is as it was")
+    span = PART_RIGHT - PART_LEFT
+    mirrored = [(t + span, min(127, 2 * 64 - p)) for t, p in notes(old[0])]
+    check(len(mirrored) == 32 and notes(new[0]) == mirrored,
+          f"track 1 mirrored around 64 and four bars later: {notes(new[0])[:4]}... (expected {mirrored[:4]}...)")
+    offs = [(e["time"], e["data1"]) for e in new[0]["events"] if e["kind"] & 0xF0 == 0x80]
+    check(offs == [(t + 96, p) for t, p in mirrored], "each mirrored note keeps its note-off, 96 ticks later")
+    check(len(old[1]["events"]) > 0 and new[1]["events"] == [],
+          f"Delete Events emptied track 2: {len(old[1]['events'])} -> {len(new[1]['events'])} events")
     check(all(not t["events"] for t in new[2:]), "no dialog that was cancelled copied anything")
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    for old in os.listdir(OUT):  # pictures of an earlier run with other steps
+        if old.startswith("functions_") and old.endswith(".png"):
+            os.remove(os.path.join(OUT, old))
     work = tempfile.mkdtemp(prefix="vlm_functions_")
     try:
         run(work)

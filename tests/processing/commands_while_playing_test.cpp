@@ -13,6 +13,7 @@
 #include "processing/modify_track.h"
 #include "processing/note_lengths.h"
 #include "processing/push_track.h"
+#include "processing/remix.h"
 #include "processing/track_check.h"
 #include "processing/twelve_tone.h"
 #include "tests/processing/processing_fixture.h"
@@ -22,6 +23,7 @@ namespace {
 struct PlayingCase {
   const char* name;
   void (*run)();
+  const char* message = nullptr;  // the warning the command ends with
 };
 void PrintTo(const PlayingCase& c, std::ostream* out) { *out << c.name; }
 
@@ -51,6 +53,11 @@ const PlayingCase CASES[] = {
     {"insert measures", [] { measuresOnTracks(SONG_START + 300, SONG_START + 1068, false, 0); }},
     {"delete measures", [] { measuresOnTracks(SONG_START + 300, SONG_START + 1068, true, 0); }},
     {"mixdown", [] { mixdownTracks(0); }},
+    // 24 pitches for the 22 empty tracks: two stay on the source.
+    {"remix by note", [] { remixTrackByNote(0, 0); },
+     "Not enough tracks for all\ndifferent pitches to be extracted!"},
+    // One channel: its events go to track 3 and the source is left empty.
+    {"remix by channel", [] { remixTrackByChannel(0, 0); }, "Source track deleted!"},
 };
 
 class WhilePlaying : public ProcessingFixture, public ::testing::WithParamInterface<PlayingCase> {};
@@ -70,6 +77,7 @@ TEST_P(WhilePlaying, TheEngineRunsOnAndReleasesEveryNote) {
   track(0, 0).channel = track(0, 1).channel = 16;
   playFrom(SONG_START);
   advance(300);
+  if (GetParam().message) windowing.expectBox(GetParam().message, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
   program(GetParam().run);
   EXPECT_EQ(+engineState().stopped, 0) << "the engine runs on";
   advance(7000);  // past the last note, at 120 beats per minute

@@ -28,13 +28,15 @@ class TrackCommandsGui : public ShellGui {
     });
   }
 
-  // The menu item's command once this step has returned, with the question it asks answered.
-  void command(int id, const char* question, BoxAnswer answer) {
-    step([this, id, question, answer] {
+  // The menu item's command once this step has returned, with the question it asks answered
+  // and, when given, the warning it ends with.
+  void command(int id, const char* question, BoxAnswer answer, const char* warning = nullptr) {
+    step([this, id, question, answer, warning] {
       QAction* item = window->menus().item(id);
       EXPECT_TRUE(item != nullptr && item->isEnabled()) << "command " << id;
       if (item == nullptr) return true;
       windowing.expectBox(question, BoxIcon::Question, BoxButtons::OkCancel, answer);
+      if (warning) windowing.expectBox(warning, BoxIcon::Exclamation, BoxButtons::Ok, BoxAnswer::Ok);
       QTimer::singleShot(0, item, [item] { item->trigger(); });
       return true;
     });
@@ -81,6 +83,27 @@ TEST_F(TrackCommandsGui, EachAsksAndOkChangesTheCurrentTrack) {
     EXPECT_EQ(+trackRecord(0, 5).hasData, 0);
     EXPECT_EQ(+engineState().currentTrack, 0) << "the result is selected";
     EXPECT_EQ(events(0).size(), 5u);
+    return true;
+  });
+  // The notes are on channel 1, the controller on channel 6 (track 6's channel, applied by the
+  // mixdown): each channel goes to an empty track of its own and the source is left empty.
+  command(3111, "Remix by midichannels to new tracks?", BoxAnswer::Ok, "Source track deleted!");
+  step([] {
+    EXPECT_EQ(+trackRecord(0, 0).hasData, 0);
+    EXPECT_EQ(events(1).size(), 4u);
+    EXPECT_EQ(+trackRecord(0, 1).channel, 0);
+    EXPECT_EQ(events(2), (std::vector<ChainEvent>{controller(T, 5, 7, 90)}));
+    EXPECT_EQ(+trackRecord(0, 2).channel, 5);
+    engineState().currentTrack = 1;
+    return true;
+  });
+  // The two pitches go to the empty tracks 1 and 4, and nothing is left on the source.
+  command(3110, "Remix by note numbers to tracks?", BoxAnswer::Ok, "Source track deleted!");
+  step([] {
+    EXPECT_EQ(events(0).size(), 2u);
+    EXPECT_EQ(events(3).size(), 2u);
+    EXPECT_NE(events(0)[0].byte0, events(3)[0].byte0) << "one pitch each";
+    EXPECT_EQ(+trackRecord(0, 1).hasData, 0);
     return true;
   });
   step([this] {
