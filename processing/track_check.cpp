@@ -1,5 +1,9 @@
 #include "processing/track_check.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "model/chain_edit.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"
@@ -18,6 +22,8 @@ FarPtr firstEventOf(FarPtr first) {
   if (isChainEnd(first) || isEventKind(getKind(first))) return first;
   return nextEvent(first);
 }
+
+void copyOneSlot(FarPtr to, FarPtr from) { std::memcpy(farToHost(to), farToHost(from), SLOT_SIZE); }
 
 bool isTrackStart(FarPtr slot) { return getKind(slot) == LINK_PREV && getLink(slot) == 0; }
 
@@ -42,21 +48,65 @@ void remove(FarPtr slot, TrackRecord& record) {
   if (removeSlot(slot) == 1) gaveBackChunk(record);
 }
 
+// The note-ons findNoteOff finds no note-off for, in chain order: one pass pairing each note-off
+// with the latest open note-on of its channel and pitch, as findNoteOff's nesting does.
+std::vector<FarPtr> notesWithoutNoteOff(FarPtr first) {
+  struct Open {
+    std::uint32_t order;
+    FarPtr noteOn;
+  };
+  std::vector<std::vector<Open>> open(16 * 128);
+  std::uint32_t order = 0;
+  for (FarPtr e = firstEventOf(first); !isChainEnd(e); e = nextEvent(e), ++order) {
+    const std::uint8_t kind = getKind(e);
+    if (kind < 0x80 || kind > 0x9F) continue;
+    std::vector<Open>& notes = open[(kind & 0x0F) * 128 + (getData1(e) & 0x7F)];
+    if (isNoteOn(e)) notes.push_back({order, e});
+    else if (!notes.empty()) notes.pop_back();
+  }
+  std::vector<Open> left;
+  for (const std::vector<Open>& notes : open) left.insert(left.end(), notes.begin(), notes.end());
+  std::sort(left.begin(), left.end(), [](const Open& a, const Open& b) { return a.order < b.order; });
+  std::vector<FarPtr> result;
+  result.reserve(left.size());
+  for (const Open& o : left) result.push_back(o.noteOn);
+  return result;
+}
+
+// A note-off with velocity 64 behind each note-on that has none, at its tick. While more than the
+// reserve of free chunks is left, one slot is added at the chain's end per note-off (a chunk
+// taken whenever the last is full); then the chain moves up from its end in one pass, each slot
+// by the number of note-offs still to come before it.
 void addMissingNoteOffs(TrackRecord& record) {
-  for (FarPtr e = firstEventOf(record.firstEvent); !isChainEnd(e); e = nextEvent(e)) {
-    if (!isNoteOn(e)) continue;
-    int open = 0;
-    findNoteOff(e, open);
-    if (open == 0 || engineState().freeChunks <= INSERT_RESERVE) continue;
-    const int took = insertSlot(e);
-    if (took < 0) return;
+  std::vector<FarPtr> notes = notesWithoutNoteOff(record.firstEvent);
+  if (notes.empty()) return;
+  const FarPtr oldEnd = trackEnd(record.firstEvent);
+  FarPtr end = oldEnd;
+  std::size_t added = 0;
+  while (added < notes.size() && engineState().freeChunks > INSERT_RESERVE) {
+    const int took = insertSlot(end);
+    if (took < 0) break;
     if (took == 1) tookChunk(record);
-    e = nextSlot(e);  // the second copy becomes the note-off, at the note-on's tick
-    std::uint8_t* off = farToHost(e);
-    off[5] = static_cast<std::uint8_t>(off[5] - 0x10);
-    off[0] &= 0x7F;
-    off[1] = 64;
-    off[4] &= 0x0F;
+    end = nextSlot(end);
+    ++added;
+  }
+  notes.resize(added);
+  FarPtr from = oldEnd;
+  FarPtr to = end;
+  while (!notes.empty()) {
+    if (from == notes.back()) {
+      copyOneSlot(to, from);
+      std::uint8_t* off = farToHost(to);
+      off[5] = static_cast<std::uint8_t>(off[5] - 0x10);
+      off[0] &= 0x7F;
+      off[1] = 64;
+      off[4] &= 0x0F;
+      to = prevSlot(to);
+      notes.pop_back();
+    }
+    copyOneSlot(to, from);
+    from = prevSlot(from);
+    to = prevSlot(to);
   }
 }
 

@@ -101,6 +101,53 @@ TEST_F(TrackCheckCommand, AnAddedNoteOffTakesAChunkAtTheBoundaryAndUndoGivesEver
   EXPECT_TRUE(poolOk());
 }
 
+// A third of 100 notes open across five chunks, a system exclusive message over a chunk
+// boundary, and a note nested in an open note of its pitch (the inner one keeps the note-off).
+TEST_F(TrackCheckCommand, ManyNoteOffsAddedAcrossChunksEachBehindItsNote) {
+  std::vector<ChainEvent> played{noteOn(T, 9, 90, 80)}, repaired{noteOn(T, 9, 90, 80), noteOff(T, 9, 90, 64)};
+  for (int i = 0; i < 100; ++i) {
+    const Tick at = T + 10 + i * 10;
+    const ChainEvent on = noteOn(at, i % 4, 40 + i % 7, 100);
+    played.push_back(on);
+    repaired.push_back(on);
+    if (i % 3 == 0) repaired.push_back(noteOff(at, i % 4, 40 + i % 7, 64));
+    else for (auto* v : {&played, &repaired}) v->push_back(noteOff(at + 5, i % 4, 40 + i % 7));
+    if (i == 50)
+      for (auto* v : {&played, &repaired}) v->push_back(sysex(at + 6, std::vector<std::uint8_t>(40, 0x11)));
+  }
+  for (auto* v : {&played, &repaired}) {
+    v->push_back(noteOn(T + 2000, 9, 90, 70));
+    v->push_back(noteOff(T + 2010, 9, 90));
+  }
+  installTrack(0, 0, played);
+  const int freeBefore = engineState().freeChunks;
+  const int chunksBefore = track(0, 0).chunkCount;
+  program([] { repairTrack(0, 0); });
+  EXPECT_EQ(events(0, 0), repaired);
+  EXPECT_GT(+track(0, 0).chunkCount, chunksBefore);
+  EXPECT_EQ(+engineState().freeChunks, freeBefore - (track(0, 0).chunkCount - chunksBefore));
+  EXPECT_TRUE(poolOk());
+}
+
+// Four free chunks: the first note-off takes one, and with three left no further one is added.
+TEST_F(TrackCheckCommand, NoteOffsStopAtTheReserveOfFreeChunks) {
+  std::vector<ChainEvent> evs = fullChunkWithOpenNote();
+  evs.push_back(noteOn(T + 50, 0, 61, 100));
+  evs.erase(evs.begin());  // still 31 events
+  installTrack(0, 0, evs);
+  ASSERT_EQ(+track(0, 0).chunkCount, 1);
+  {
+    ChunkHold hold(4);
+    program([] { repairTrack(0, 0); });
+    EXPECT_EQ(+engineState().freeChunks, 3);
+  }
+  std::vector<ChainEvent> expected = evs;
+  expected.insert(expected.begin() + 29, noteOff(T + 40, 0, 60, 64));
+  EXPECT_EQ(events(0, 0), expected);
+  EXPECT_EQ(+track(0, 0).chunkCount, 2);
+  EXPECT_TRUE(poolOk());
+}
+
 TEST_F(TrackCheckCommand, WithThreeFreeChunksNoteOffsAreNotAddedButOrphansStillGo) {
   installTrack(0, 0, {noteOff(T, 0, 50), noteOn(T + 10, 0, 60, 100), controller(T + 20, 0, 7, 3)});
   ChunkHold hold(3);
