@@ -98,8 +98,13 @@ void performSpecialTrackUndo() {
   EngineState& s = engineState();
   const int paused = pauseForEdit();
   SpecialTrack& live = specialTrack(undo.undoKind);
-  std::swap(live.firstEvent, undo.undoRecord.firstEvent);
-  std::swap(live.chunkCount, undo.undoRecord.chunkCount);
+  // By value: the records are packed, so their fields cannot be bound to references.
+  const FarPtr liveFirst = live.firstEvent;
+  const std::int16_t liveChunks = live.chunkCount;
+  live.firstEvent = undo.undoRecord.firstEvent;
+  live.chunkCount = undo.undoRecord.chunkCount;
+  undo.undoRecord.firstEvent = liveFirst;
+  undo.undoRecord.chunkCount = liveChunks;
   undo.undoRecord.playEvent = undo.undoRecord.firstEvent;
   // No cursor may point into the chain the copy now owns; locating sets them where they belong.
   live.cursor = live.restartCursor = live.firstEvent;
