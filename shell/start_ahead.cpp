@@ -20,6 +20,7 @@ bool namesSynth(const SettingsImage& image, std::int16_t choice, int device) {
 }  // namespace
 
 StartAhead::StartAhead() {
+  prepareDeviceLists();
   char* cwd = getcwd(nullptr, 0);
   const std::string directory = cwd != nullptr ? cwd : ".";
   std::free(cwd);
@@ -30,4 +31,7 @@ StartAhead::StartAhead() {
     prepareSynthDevice();
 }
 
-StartAhead::~StartAhead() { dropPreparedSynth(); }
+StartAhead::~StartAhead() {
+  dropPreparedSynth();
+  dropPreparedDeviceLists();
+}

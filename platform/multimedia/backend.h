@@ -68,6 +68,9 @@ class DeviceSource {
   // needs to list its ports and answer once.
   virtual void holdListing() {}
   virtual void releaseListing() {}
+  // Any thread, ahead of a hold (prepareDeviceLists): a backend may start getting it ready.
+  virtual void prepareListing() {}
+  virtual void dropPreparedListing() {}
   // The mapper (device -1), for a backend that offers one.
   virtual bool outputMapper(DeviceEntry&) { return false; }
   virtual bool inputMapper(DeviceEntry&) { return false; }

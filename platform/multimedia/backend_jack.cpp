@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "platform/multimedia/backend.h"
@@ -181,6 +182,25 @@ struct ListingHold {
   bool held = false;
   jack_client_t* client = nullptr;
 } listingHold;  // program thread
+
+// The listing client of the next hold, opened ahead on a thread of its own (prepareListing).
+// Never destroyed: an opener still running at exit is left to the end of the process.
+struct ListingAhead {
+  std::mutex lock;
+  std::thread opener;
+  jack_client_t* client = nullptr;  // the opener's until joined
+};
+ListingAhead& listingAhead = *new ListingAhead;
+
+// True when a client was opened ahead (`client` then holds it, nullptr when no server answered).
+bool takeListingAhead(jack_client_t*& client) {
+  std::lock_guard<std::mutex> hold(listingAhead.lock);
+  if (!listingAhead.opener.joinable()) return false;
+  listingAhead.opener.join();
+  client = listingAhead.client;
+  listingAhead.client = nullptr;
+  return true;
+}
 
 struct Outgoing {
   jack_nframes_t due;  // the frame to write it at
@@ -478,9 +498,26 @@ class JackSource final : public DeviceSource {
   void listInputs(std::vector<DeviceEntry>& list) override { listPorts(list, JackPortIsOutput); }
 
   void holdListing() override {
-    if (session != nullptr && session->alive()) return;  // the session's client answers
-    listingHold.client = openClient();
+    jack_client_t* ahead = nullptr;
+    const bool opened = takeListingAhead(ahead);
+    if (session != nullptr && session->alive()) {  // the session's client answers
+      if (ahead != nullptr) jack_client_close(ahead);
+      return;
+    }
+    listingHold.client = opened ? ahead : openClient();
     listingHold.held = true;
+  }
+  void prepareListing() override {
+    std::lock_guard<std::mutex> hold(listingAhead.lock);
+    if (listingAhead.opener.joinable()) return;
+    try {
+      listingAhead.opener = std::thread([] { listingAhead.client = openClient(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  void dropPreparedListing() override {
+    jack_client_t* ahead = nullptr;
+    if (takeListingAhead(ahead) && ahead != nullptr) jack_client_close(ahead);
   }
   void releaseListing() override {
     if (listingHold.client != nullptr) jack_client_close(listingHold.client);

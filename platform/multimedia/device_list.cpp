@@ -73,6 +73,14 @@ int midiInputCount() {
   return static_cast<int>(inputs.devices.size());
 }
 
+void prepareDeviceLists() {
+  for (DeviceSource* source : activeSources()) source->prepareListing();
+}
+
+void dropPreparedDeviceLists() {
+  for (DeviceSource* source : activeSources()) source->dropPreparedListing();
+}
+
 void holdDeviceLists() {
   std::lock_guard<std::mutex> hold(listLock);
   if (holds++ > 0) return;

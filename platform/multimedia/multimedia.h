@@ -86,6 +86,11 @@ int midiInputCount();
 // takes milliseconds).
 void holdDeviceLists();
 void releaseDeviceLists();
+// Starts, on threads of their own, what the next hold asks the backends (JACK's client), so that
+// the program's start does it beside Qt's own start-up; dropPreparedDeviceLists() waits for it
+// and drops what no hold took.
+void prepareDeviceLists();
+void dropPreparedDeviceLists();
 // Copies the name of device `device` (-1 = mapper) into `name` (cut to size - 1 characters and
 // ended with 0). MM_BAD_DEVICE when there is no such device.
 int midiOutputName(int device, char* name, std::size_t size);

@@ -261,6 +261,26 @@ TEST_F(JackMidiTest, ShortAndLongMessagesGoThroughJackAndBack) {
   EXPECT_EQ(seen.longs.load(), 16);  // closing handed back the 14 still queued, empty
 }
 
+TEST_F(JackMidiTest, HeldListsComeFromAClientOpenedAheadThatGivesWayToTheSession) {
+  const JackServer& server = startServer(48000, 64);
+  ASSERT_TRUE(server.running());
+  ProbeClient probe;
+  ASSERT_TRUE(probe.open(server));
+  prepareDeviceLists();  // as the program's start does, beside Qt's start-up
+  holdDeviceLists();
+  const int output = findDevice(true, "JACK: probe:from_velmora");
+  EXPECT_GE(findDevice(false, "JACK: probe:to_velmora"), 0);
+  ASSERT_GE(output, 0);
+  Seen seen;
+  ASSERT_NE(openOutput(output, seen), 0);
+  // The session's client has the program's name, not a second one beside the listing client.
+  const std::string ours = peerOf(probe.client, "probe:from_velmora");
+  EXPECT_EQ(ours.rfind("Velmora:", 0), 0u) << ours;
+  releaseDeviceLists();
+  dropPreparedDeviceLists();  // nothing left to drop: the hold took it
+  closeAll();
+}
+
 TEST_F(JackMidiTest, WhenTheServerGoesSendsAreDroppedAndLongOnesStillSignalDone) {
   const JackServer& server = startServer(48000, 64);
   ASSERT_TRUE(server.running());
