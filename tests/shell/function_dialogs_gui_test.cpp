@@ -111,7 +111,7 @@ class FunctionDialogsGui : public ShellGui {
       QComboBox* c = combo(id);
       ASSERT_NE(c, nullptr);
       c->setCurrentIndex(index);
-      emit c->activated(index);
+      Q_EMIT c->activated(index);
     });
   }
   void press(int id) {
