@@ -19,10 +19,19 @@ const char* const usage =
     "  --version  show the version\n";
 
 // While the application object connects to the display, Qt's complaints are held back; when it
-// cannot connect at all it ends the process, and this says so in one line instead.
-void startingUp(QtMsgType type, const QMessageLogContext&, const QString&) {
-  if (type != QtFatalMsg) return;
-  std::fputs("velmora: cannot open a display to show the window on\n", stderr);
+// cannot connect at all it ends the process, and this says so in one line instead, with the
+// first line of Qt's first complaint (which names the display and what failed).
+QByteArray firstComplaint;
+
+void startingUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (firstComplaint.isEmpty()) firstComplaint = message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
+    return;
+  }
+  if (firstComplaint.isEmpty())
+    std::fputs("velmora: cannot open a display to show the window on\n", stderr);
+  else
+    std::fprintf(stderr, "velmora: cannot open a display to show the window on (%s)\n", firstComplaint.constData());
   _exit(1);
 }
 

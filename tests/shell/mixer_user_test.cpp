@@ -245,7 +245,7 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
   // An X server of our own: Xvfb picks a free display and writes its number once it is ready.
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  Child xvfb({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  Child xvfb({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
   close(ready[1]);
   std::string number;
   char c;

@@ -37,7 +37,7 @@ mkdir -p "$shots"
 fail() { echo "FAIL: $*"; [ -f "$work/velmora.log" ] && cat "$work/velmora.log"; exit 1; }
 
 # An X server of our own: Xvfb picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 300); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
 display=$(head -1 "$work/display")

@@ -1,6 +1,7 @@
 """An Xvfb server of the test's own. Xvfb picks a free display itself (-displayfd) and writes its
 number once it accepts connections, so tests running at the same time never share a display and
-nobody polls for the server to come up."""
+nobody polls for the server to come up. It does not reset when its last client leaves (a probe
+run before the program would otherwise make the program meet a server starting over)."""
 
 import os
 import subprocess
@@ -9,7 +10,7 @@ import subprocess
 def start_xvfb(screen):
     """Starts Xvfb with one screen of `screen` (e.g. "1024x768x24"); returns (process, display)."""
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
