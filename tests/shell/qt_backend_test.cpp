@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <QTextBrowser>
-#include <QTimer>
+#include <QThread>
 #include <QUrl>
 
 #include "platform/windowing/qt/qt_backend.h"
@@ -19,6 +22,7 @@
 #include "platform/windowing/qt/qt_help_window.h"
 #include "platform/windowing/qt/qt_draw_context.h"
 #include "platform/windowing/qt/qt_keys.h"
+#include "platform/windowing/qt/qt_main_window.h"
 #include "platform/windowing/qt/qt_menus.h"
 #include "platform/windowing/qt/qt_pictures.h"
 #include "resources/accelerators.h"
@@ -577,6 +581,93 @@ TEST(QtHelp, TheWindowShowsThePagesAndGoesBackAndForth) {
   EXPECT_TRUE(help->browser()->toPlainText().contains("/no/such/help/index.html is missing"));
   backend.closeHelp();
   EXPECT_EQ(backend.helpWindow(), nullptr);
+}
+
+// A main window whose left-button handler draws two squares and waits, pumping input, for the
+// button's release, as a held wind or a dragged fader does.
+class HoldingHandler : public WindowProcedure {
+ public:
+  QtMainWindow* window = nullptr;
+  bool held = false;
+  std::function<void()> whileHeld;  // run once the squares are drawn, before the release
+  void onCreate() override {}
+  void onPaint(DrawContext& dc, const Rect& dirty) override { dc.fillRect(dirty, BRUSH_WHITE); }
+  void onTimer(int) override {}
+  void onMouse(MouseMessage message, int, int) override {
+    if (message != MouseMessage::LeftDown) return;
+    DrawContext* dc = window->beginDrawing();
+    ASSERT_NE(dc, nullptr);
+    dc->fillRect({10, 10, 30, 30}, BRUSH_BLACK);
+    dc->fillRect({200, 150, 220, 170}, BRUSH_BLACK);
+    QTimer::singleShot(20, [this] { if (whileHeld) whileHeld(); });
+    while (window->keyDown(KEY_LBUTTON)) window->pumpInput();
+    window->endDrawing();
+  }
+  void onKeyDown(std::uint16_t, std::uint32_t) override {}
+  void onCommand(int) override {}
+  void onVScroll(ScrollRequest, int) override {}
+  void onMenuClosed() override {}
+  void onSysColourChange() override {}
+  void onClose() override {}
+  void onDestroy() override {}
+  void onPostedMessage(std::uint32_t, std::uint32_t, std::int32_t) override {}
+};
+
+// What the screen shows of the client area (not what a grab would paint afresh).
+QImage onScreen(QtMainWindow& window) {
+  const QPoint origin = window.clientWidget()->mapTo(&window, QPoint(0, 0));
+  const QSize size = window.clientWidget()->size();
+  return window.screen()->grabWindow(window.winId(), origin.x(), origin.y(), size.width(), size.height()).toImage();
+}
+
+// Records the regions the client is painted in.
+class PaintLog : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// While the button is held the screen shows what the handler drew; the window shows again only
+// the squares drawn, not the rectangle around them.
+TEST(QtMainWindowUpdates, AHeldClickShowsWhatItsHandlerDrewBeforeTheRelease) {
+  application();
+  HoldingHandler handler;
+  QtMainWindow window(handler, [](int) { return true; });
+  handler.window = &window;
+  window.setKeyStateOverride([&handler](std::uint16_t key) { return key == KEY_LBUTTON && handler.held; });
+  window.create("Velmora", "MAIN_MENU", "VELMORA");
+  window.moveWindow(0, 0, 640, 480);
+  window.show();
+  for (int i = 0; i < 50 && onScreen(window).pixel(20, 20) != qRgb(255, 255, 255); ++i) {
+    QApplication::processEvents();
+    QThread::msleep(2);
+  }
+  ASSERT_EQ(onScreen(window).pixel(20, 20), qRgb(255, 255, 255)) << "the client is painted white first";
+
+  PaintLog log;
+  window.clientWidget()->installEventFilter(&log);
+  QImage duringHold;
+  handler.whileHeld = [&] {
+    duringHold = onScreen(window);
+    handler.held = false;
+  };
+  handler.held = true;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(window.clientWidget(), &press);
+  QApplication::processEvents();
+
+  ASSERT_FALSE(duringHold.isNull()) << "the handler saw the button held";
+  EXPECT_EQ(duringHold.pixel(20, 20), qRgb(0, 0, 0)) << "the first square is on the screen before the release";
+  EXPECT_EQ(duringHold.pixel(210, 160), qRgb(0, 0, 0)) << "and the second";
+  EXPECT_EQ(onScreen(window).pixel(210, 160), qRgb(0, 0, 0));
+  EXPECT_TRUE(log.painted.contains(QPoint(20, 20)));
+  EXPECT_FALSE(log.painted.contains(QPoint(100, 80))) << "nothing between the squares is painted again";
+  window.clientWidget()->removeEventFilter(&log);
+  window.destroyWindow();
 }
 
 }  // namespace

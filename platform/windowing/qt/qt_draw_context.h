@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 
 #include <array>
 #include <vector>
@@ -61,17 +62,21 @@ class QtDrawContext : public DrawContext {
 
   static QColor toQColor(Colour c);
 
-  // The bounding rectangle of everything drawn since the last call, so that the window shows
-  // only what changed.
-  QRect takeTouched() {
-    const QRect r = touched_;
-    touched_ = QRect();
+  // Everything drawn since the last call, so that the window shows only what changed.
+  QRegion takeTouched() {
+    const QRegion r = touched_;
+    touched_ = QRegion();
     return r;
   }
 
  private:
   QColor brushColour(BrushId brush) const;  // invalid for BRUSH_NONE
-  void touch(const QRect& r) { touched_ |= r; }
+  void touch(const QRect& r) {
+    touched_ += r;
+    // A drawing of many scattered pieces is shown by its outline, which costs less to keep.
+    if (touched_.rectCount() > MAX_TOUCHED_PIECES) touched_ = touched_.boundingRect();
+  }
+  static constexpr int MAX_TOUCHED_PIECES = 128;
   QBrush brushOf(BrushId brush) const;
   QPen penOf(PenId pen) const;
   const QFont& font() const;
@@ -90,6 +95,6 @@ class QtDrawContext : public DrawContext {
   Colour textColour_ = 0;
   bool transparent_ = false;
   TextAlign align_ = TextAlign::Left;
-  QRect touched_;
+  QRegion touched_;
   std::vector<QRect> rects_;  // fillRects' list, kept for the next call
 };

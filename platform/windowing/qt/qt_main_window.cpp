@@ -48,12 +48,9 @@ class QtMainWindow::Client : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    if (window_.painter_ != nullptr) {
-      // A handler is drawing on the image: show it as it is and paint the rest afterwards.
-      window_.pendingPaint_ += event->region();
-    } else if (window_.backing_.size() != size()) {
-      window_.resizeBacking(size());
-    }
+    // While a handler draws on the image, the image is shown as it is; what was invalidated is
+    // painted once the handler is done.
+    if (window_.painter_ == nullptr && window_.backing_.size() != size()) window_.resizeBacking(size());
     if (!window_.destroyed_ && window_.painter_ == nullptr && !window_.invalidRegion_.isEmpty()) {
       const QRegion dirty = window_.invalidRegion_;
       window_.invalidRegion_ = QRegion();
@@ -61,7 +58,7 @@ class QtMainWindow::Client : public QWidget {
       window_.paintClient(onImage, dirty);
     }
     QPainter p(this);
-    p.drawImage(0, 0, window_.backing_);
+    for (const QRect& r : event->region()) p.drawImage(r, window_.backing_, r);
   }
   void resizeEvent(QResizeEvent*) override {
     window_.resizeBacking(size());
@@ -248,13 +245,14 @@ DrawContext* QtMainWindow::beginDrawing() {
 
 void QtMainWindow::endDrawing() {
   if (drawDepth_ == 0 || --drawDepth_ > 0) return;
-  const QRect drawn = dc_->takeTouched();
+  const QRegion drawn = dc_->takeTouched();
   dc_->end();
   delete painter_;
   painter_ = nullptr;
   if (client_ == nullptr) return;
-  if (!pendingPaint_.isEmpty()) client_->update(pendingPaint_);
-  pendingPaint_ = QRegion();
+  // A resize while the handler drew waited for it.
+  if (backing_.size() != client_->size()) resizeBacking(client_->size());
+  if (!invalidRegion_.isEmpty()) client_->update(invalidRegion_);
   if (!drawn.isEmpty()) client_->update(drawn);
 }
 
@@ -332,7 +330,14 @@ bool QtMainWindow::keyDown(std::uint16_t key) {
 
 std::int32_t QtMainWindow::milliseconds() { return clock_(); }
 
-void QtMainWindow::pumpInput() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+// A handler that waits here for input (a held button) has its drawing shown meanwhile.
+void QtMainWindow::pumpInput() {
+  if (painter_ != nullptr && client_ != nullptr) {
+    const QRegion drawn = dc_->takeTouched();
+    if (!drawn.isEmpty()) client_->update(drawn);
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 int QtMainWindow::trackPopupMenu(std::string_view menuName, int x, int y) {
   if (client_ == nullptr) return 0;

@@ -124,7 +124,6 @@ class QtMainWindow : public QMainWindow, public WindowHost {
   QtDrawingResources resources_;
   QImage backing_;
   QRegion eraseRegion_;
-  QRegion pendingPaint_;  // asked for while a handler was drawing
   // What the procedure must paint again: invalidated, or new after a resize. Other updates only
   // show the image, which already holds what the handlers drew.
   QRegion invalidRegion_;
