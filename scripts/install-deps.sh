@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   libfluidsynth-dev fluid-soundfont-gm fluidsynth
-  midicsv python3-mido abcmidi libsmf-dev
+  python3 midicsv python3-mido abcmidi libsmf-dev
   xvfb xdotool x11-apps imagemagick desktop-file-utils
 )
 

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the manual's HTML pages into the folder given (default: pages/ beside this script).
+"""Writes the manual's HTML pages into the folder given.
 
-The pages are generated once and kept in the source tree; run this again after changing a text.
-Topic pages come from topics.py, the page of each menu command from commands.py.
-Usage: make_pages.py [FOLDER]
+The build runs it (into help/ beside the program) whenever a text changes, and installs what it
+wrote. Topic pages come from topics.py, the page of each menu command from commands.py.
+Usage: make_pages.py FOLDER
 """
 import html
 import os
 import sys
 
-sys.dont_write_bytecode = True  # nothing written into the source tree but the pages
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from commands import MENUS  # noqa: E402
 from topics import TOPICS, CONTENTS  # noqa: E402
@@ -48,7 +48,9 @@ def write(folder, name, text):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_pages.py FOLDER")
+    folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, (title, body) in TOPICS.items():
         write(folder, name, page(title, body))

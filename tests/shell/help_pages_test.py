@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The manual as the program finds it beside itself: a page for every menu command (titled as
-the menu item), every link leading to a page, the pages as their generator writes them, and the
-way a newcomer takes: from the contents to the tutorial, which says how to make the built-in
-synthesizer the output, record a first track and play it back.
+the menu item), every link leading to a page, the pages as their generator writes them from
+today's texts (the build writes them again after a change), and the way a newcomer takes: from
+the contents to the tutorial, which says how to make the built-in synthesizer the output,
+record a first track and play it back.
 
 Usage: help_pages_test.py SOURCE_DIR HELP_DIR
 """
@@ -86,7 +87,7 @@ class HelpPages(unittest.TestCase):
             self.assertEqual(generated, sorted(n for n in os.listdir(HELP) if n.endswith(".html")))
             for name in generated:
                 with open(os.path.join(out, name), encoding="utf-8") as a, open(os.path.join(HELP, name), encoding="utf-8") as b:
-                    self.assertEqual(a.read(), b.read(), f"{name}: run resources/help/make_pages.py")
+                    self.assertEqual(a.read(), b.read(), f"{name} was not written again after its text changed")
 
     def test_a_newcomer_finds_the_synth_a_first_recording_and_its_playback(self):
         index = self.page("index.html")
