@@ -1,4 +1,4 @@
-// For the user-level test: what the program's main window measures on a display, so that the
+// For the user-level tests: what the program's main window measures on a display, so that a
 // test can compute where its fields are. Prints the window font's height, average character
 // width and external leading, and the client area's offset inside the top-level window (the
 // menu bar above it): "height width leading x y".
