@@ -28,6 +28,7 @@
 #include "model/time_base.h"
 #include "model/transport.h"
 #include "platform/multimedia/multimedia.h"
+#include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 #include "tests/support/chain_builder.h"
 
@@ -38,34 +39,26 @@ constexpr unsigned PERIOD = 256;
 constexpr Tick BEAT = 192;
 constexpr int ATTEMPTS = 4;
 
-// A client with an input that notes each event's frame, and a second one with an output the test
-// can play into (two clients, so that the graph runs source, engine, receiver in one cycle).
+// The receiver (timing:in), and a second client with an output the test can play into (two
+// clients, so that the graph runs source, engine, receiver in one cycle).
 class Peer {
  public:
-  struct Event {
-    jack_nframes_t frame;
-    std::uint8_t bytes[3];
-  };
+  using Event = JackMidiReceiver::Event;
   static constexpr int CAPACITY = 4096;
 
   bool open(const JackServer& server) {
-    client_ = server.openClient("timing");
+    receiver_ = std::make_unique<JackMidiReceiver>(server, "timing", std::initializer_list<const char*>{"in"}, CAPACITY);
     source_ = server.openClient("source");
-    if (client_ == nullptr || source_ == nullptr) return false;
-    in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!receiver_->ready() || source_ == nullptr) return false;
     out_ = jack_port_register(source_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client_, process, this);
     jack_set_process_callback(source_, processSource, this);
-    return in_ != nullptr && out_ != nullptr && jack_activate(client_) == 0 && jack_activate(source_) == 0;
+    return out_ != nullptr && jack_activate(source_) == 0;
   }
   ~Peer() {
     if (source_ != nullptr) jack_client_close(source_);
-    if (client_ != nullptr) jack_client_close(client_);
   }
-  std::vector<Event> events() const {
-    return std::vector<Event>(events_.begin(), events_.begin() + std::min(count_.load(), CAPACITY));
-  }
-  void clear() { count_.store(0); }
+  std::vector<Event> events() const { return receiver_->events(); }
+  void clear() { receiver_->clear(); }
   // Plays a note-on at `offset` frames into the next cycle; its frame once it went out.
   void play(std::uint8_t note, jack_nframes_t offset) {
     playOffset_ = offset;
@@ -74,32 +67,10 @@ class Peer {
   jack_nframes_t playedFrame() const { return playedFrame_.load(); }
   bool played() const { return playNote_.load() == 0; }
   // The longest gap between two cycle starts seen (a stalled server).
-  double longestCycleGapMs() const { return longestGapUs_.load() / 1000.0; }
-  void resetCycleGaps() { longestGapUs_.store(0); }
+  double longestCycleGapMs() const { return receiver_->longestCycleGapMs(); }
+  void resetCycleGaps() { receiver_->resetCycleGaps(); }
 
  private:
-  static int process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<Peer*>(arg);
-    const jack_nframes_t start = jack_last_frame_time(self->client_);
-    const jack_time_t now = jack_get_time();
-    if (self->lastCycleUs_ != 0) {
-      const auto gap = static_cast<std::int64_t>(now - self->lastCycleUs_);
-      if (gap > self->longestGapUs_.load()) self->longestGapUs_.store(gap);
-    }
-    self->lastCycleUs_ = now;
-    void* in = jack_port_get_buffer(self->in_, frames);
-    const std::uint32_t n = jack_midi_get_event_count(in);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      jack_midi_event_t e;
-      const int at = self->count_.load();
-      if (jack_midi_event_get(&e, in, i) != 0 || at >= CAPACITY) continue;
-      Event& out = self->events_[at];
-      out.frame = start + e.time;
-      for (int b = 0; b < 3; ++b) out.bytes[b] = b < static_cast<int>(e.size) ? e.buffer[b] : 0;
-      self->count_.store(at + 1);
-    }
-    return 0;
-  }
   static int processSource(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<Peer*>(arg);
     const jack_nframes_t start = jack_last_frame_time(self->source_);
@@ -114,17 +85,12 @@ class Peer {
     return 0;
   }
 
-  jack_client_t* client_ = nullptr;
+  std::unique_ptr<JackMidiReceiver> receiver_;
   jack_client_t* source_ = nullptr;
-  jack_port_t* in_ = nullptr;
   jack_port_t* out_ = nullptr;
-  std::vector<Event> events_ = std::vector<Event>(CAPACITY);
-  std::atomic<int> count_{0};
   std::atomic<std::uint8_t> playNote_{0};
   jack_nframes_t playOffset_ = 0;
   std::atomic<jack_nframes_t> playedFrame_{0};
-  jack_time_t lastCycleUs_ = 0;
-  std::atomic<std::int64_t> longestGapUs_{0};
 };
 
 // The device number of `wanted` (a port registered a moment ago shows once the graph has changed).
@@ -292,7 +258,7 @@ TEST_P(JackPlaybackTest, EveryNoteArrivesAtItsIdealTimePlusOneConstantLatency) {
       judged = true;
       double lo = 1e9, hi = -1e9;
       for (std::size_t i = 0; i < ons.size(); ++i) {
-        const double received = static_cast<std::int32_t>(ons[i].frame - ons[0].frame) * 1000.0 / RATE;
+        const double received = static_cast<std::int32_t>(ons[i].frame() - ons[0].frame()) * 1000.0 / RATE;
         const double error = received - (idealMs(song, song.notes[i]) - idealMs(song, song.notes[0]));
         lo = std::min(lo, error);
         hi = std::max(hi, error);
@@ -329,7 +295,7 @@ TEST_F(JackThruTest, ThruReachesTheOutputWithinOnePeriod) {
     ASSERT_EQ(got.size(), 1u) << "the thru note arrived";
     if (peer_.longestCycleGapMs() > 2.0 * PERIOD * 1000.0 / RATE + 2.0) continue;
     ++judged;
-    const auto latency = static_cast<std::int32_t>(got[0].frame - peer_.playedFrame());
+    const auto latency = static_cast<std::int32_t>(got[0].frame() - peer_.playedFrame());
     EXPECT_GT(latency, 0);
     EXPECT_LE(latency, static_cast<std::int32_t>(PERIOD)) << "input at offset " << offset;
   }

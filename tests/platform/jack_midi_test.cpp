@@ -16,6 +16,7 @@
 
 #include "platform/multimedia/gm_synth.h"
 #include "platform/multimedia/multimedia.h"
+#include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 
 namespace {
@@ -321,51 +322,13 @@ TEST_F(JackMidiTest, WhenTheServerGoesSendsAreDroppedAndLongOnesStillSignalDone)
   std::remove(("/dev/shm/jack_sem.0_" + serverName + "_Velmora").c_str());
 }
 
-// A receiving client that notes the frame time of every event it gets.
-struct FrameRecorder {
-  static constexpr int CAPACITY = 1024;
-  jack_client_t* client = nullptr;
-  jack_port_t* in = nullptr;
-  std::atomic<int> count{0};
-  std::uint8_t note[CAPACITY] = {};
-  jack_nframes_t cycleStart[CAPACITY] = {};
-  jack_nframes_t offset[CAPACITY] = {};
-
-  static int process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<FrameRecorder*>(arg);
-    void* buffer = jack_port_get_buffer(self->in, frames);
-    const jack_nframes_t start = jack_last_frame_time(self->client);
-    const std::uint32_t events = jack_midi_get_event_count(buffer);
-    for (std::uint32_t i = 0; i < events; ++i) {
-      jack_midi_event_t event;
-      const int n = self->count.load();
-      if (jack_midi_event_get(&event, buffer, i) != 0 || n == CAPACITY || event.size < 2) continue;
-      self->note[n] = event.buffer[1];
-      self->cycleStart[n] = start;
-      self->offset[n] = event.time;
-      self->count.store(n + 1);
-    }
-    return 0;
-  }
-  bool open(const JackServer& server) {
-    client = server.openClient("timing");
-    if (client == nullptr) return false;
-    in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client, process, this);
-    return in != nullptr && jack_activate(client) == 0;
-  }
-  ~FrameRecorder() {
-    if (client != nullptr) jack_client_close(client);
-  }
-};
-
 TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   constexpr unsigned RATE = 48000;
   constexpr unsigned PERIOD = 256;  // 5.33 ms
   const JackServer& server = startServer(RATE, PERIOD);
   ASSERT_TRUE(server.running());
-  FrameRecorder recorder;
-  ASSERT_TRUE(recorder.open(server));
+  JackMidiReceiver recorder(server, "timing", {"in"}, 1024);
+  ASSERT_TRUE(recorder.ready());
   const int output = findDevice(true, "JACK: timing:in");
   ASSERT_GE(output, 0);
   Seen seen;
@@ -373,8 +336,8 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   ASSERT_NE(out, 0);
   // Open returns once the connection is in the server's graph: a first note comes through.
   ASSERT_EQ(sendShortMessage(out, 0x407F90), MM_OK);
-  ASSERT_TRUE(waitFor(recorder.count, 1));
-  recorder.count.store(0);
+  ASSERT_TRUE(recorder.waitFor(1));
+  recorder.clear();
 
   // Rounds of 120 notes, 1.37 ms apart: their send times fall all over the period. A send's known
   // time is the JACK frame time just before it. Samples an overloaded machine disturbed are left
@@ -389,7 +352,7 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
   int rounds = 0;
   while (latency.size() < NOTES && rounds < (TIMING_JUDGED ? MAX_ROUNDS : 1)) {
     ++rounds;
-    recorder.count.store(0);
+    recorder.clear();
     jack_nframes_t sentAt[NOTES];
     jack_time_t sentAtUs[NOTES];
     bool steady[NOTES];
@@ -403,15 +366,16 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
       }
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
       const jack_time_t before = jack_get_time();
-      sentAt[i] = jack_frame_time(recorder.client);
+      sentAt[i] = jack_frame_time(recorder.client());
       ASSERT_EQ(sendShortMessage(out, 0x400090u | static_cast<std::uint32_t>(i) << 8), MM_OK);
       steady[i] = jack_get_time() - before < 100;
       sentAtUs[i] = before;
     }
-    ASSERT_TRUE(waitFor(recorder.count, NOTES)) << recorder.count.load() << " arrived";
+    ASSERT_TRUE(recorder.waitFor(NOTES)) << recorder.count() << " arrived";
 
+    const std::vector<JackMidiReceiver::Event> arrived = recorder.events();
     for (int n = 0; n < NOTES; ++n) {
-      const int i = recorder.note[n];
+      const int i = arrived[n].bytes[1];
       ASSERT_EQ(i, n) << "order kept";
       // Left out: a send the scheduler interrupted (no known time); a send across which the
       // server corrected its frame clock against the wall clock (its stamp disagrees with the one
@@ -419,12 +383,12 @@ TEST_F(JackMidiTest, OutputArrivesOnePeriodAfterItWasSentWithoutJitter) {
       // during one cycle rides in the next, so the server itself had fallen behind).
       const bool paced = i == 0 || std::abs(static_cast<std::int32_t>(sentAt[i] - sentAt[i - 1]) * msPerFrame -
                                             static_cast<double>(sentAtUs[i] - sentAtUs[i - 1]) / 1000.0) < 0.1;
-      const double toCycle = static_cast<std::int32_t>(recorder.cycleStart[n] - sentAt[i]) * msPerFrame;
+      const double toCycle = static_cast<std::int32_t>(arrived[n].cycleStart - sentAt[i]) * msPerFrame;
       if (!steady[i] || !paced || toCycle > periodMs) {
         ++leftOut;
         continue;
       }
-      const jack_nframes_t arrival = recorder.cycleStart[n] + recorder.offset[n];
+      const jack_nframes_t arrival = arrived[n].frame();
       latency.push_back(static_cast<std::int32_t>(arrival - sentAt[i]) * msPerFrame);
       atCycleStart.push_back(toCycle);
     }

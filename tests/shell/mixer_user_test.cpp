@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "files/settings_file.h"
+#include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 
 // The system's font configuration and X libraries keep a few blocks to the end of the process,
@@ -105,49 +106,6 @@ class Child {
 
  private:
   pid_t pid_ = -1;
-};
-
-// A JACK client keeping every MIDI message arriving at its input.
-class Receiver {
- public:
-  explicit Receiver(const JackServer& server) {
-    client_ = server.openClient("vlmmixer");
-    if (!client_) return;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, process, this);
-    if (!port_ || jack_activate(client_) != 0) {
-      jack_client_close(client_);
-      client_ = nullptr;
-    }
-  }
-  ~Receiver() {
-    if (client_) jack_client_close(client_);
-  }
-  bool ready() const { return client_ != nullptr; }
-  std::vector<std::array<std::uint8_t, 3>> messages() const {
-    return {events_.begin(), events_.begin() + std::min(count_.load(), CAPACITY)};
-  }
-
- private:
-  static constexpr int CAPACITY = 8192;
-  static int process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<Receiver*>(arg);
-    void* buffer = jack_port_get_buffer(self->port_, frames);
-    const std::uint32_t n = jack_midi_get_event_count(buffer);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      jack_midi_event_t e;
-      if (jack_midi_event_get(&e, buffer, i) != 0) continue;
-      const int at = self->count_.load();
-      if (at >= CAPACITY) break;
-      for (int b = 0; b < 3; ++b) self->events_[at][b] = b < static_cast<int>(e.size) ? e.buffer[b] : 0;
-      self->count_.store(at + 1);
-    }
-    return 0;
-  }
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  std::array<std::array<std::uint8_t, 3>, CAPACITY> events_{};
-  std::atomic<int> count_{0};
 };
 
 void putBe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
@@ -260,7 +218,7 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
   JackServer server(48000, 256);
   ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
   setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-  Receiver receiver(server);
+  JackMidiReceiver receiver(server, "vlmmixer");
   ASSERT_TRUE(receiver.ready());
   const std::string listing = runAndRead(std::string(VLMTOOL_PATH) + " devices");
   const int device = outputIndex(listing, "JACK: vlmmixer:in");
@@ -365,7 +323,8 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
 
   std::vector<int> volumes;
   int notesOn1 = 0, notesOn2 = 0;
-  for (const auto& m : receiver.messages()) {
+  for (const JackMidiReceiver::Event& e : receiver.events()) {
+    const std::uint8_t* m = e.bytes;
     if (m[0] == 0xB0 && m[1] == 7) volumes.push_back(m[2]);
     if ((m[0] & 0xF0) == 0x90 && m[2] != 0) ((m[0] & 0x0F) == 0 ? notesOn1 : notesOn2) += 1;
     EXPECT_NE(m[0] & 0x0F, 1) << "nothing on the muted channel 2: " << int(m[0]) << " " << int(m[1]) << " " << int(m[2]);

@@ -34,53 +34,26 @@
 #include "model/song_settings.h"
 #include "processing/internal_recording.h"
 #include "shell/device_entries.h"
+#include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 #include "tests/shell/shell_gui_fixture.h"
 
 namespace {
 
-// A JACK client with two MIDI inputs, registered in the order given: the note-ons each received.
-class TwoPortReceiver {
- public:
-  TwoPortReceiver(const JackServer& server, const char* first, const char* second)
-      : client_(server.openClient("vlm_setup_receiver")) {
-    if (client_ == nullptr) return;
-    ports_[0] = jack_port_register(client_, first, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    ports_[1] = jack_port_register(client_, second, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, process, this);
-    ready_ = ports_[0] != nullptr && ports_[1] != nullptr && jack_activate(client_) == 0;
-  }
-  ~TwoPortReceiver() {
-    if (client_ != nullptr) jack_client_close(client_);
-  }
-  bool ready() const { return ready_; }
-  // The last note-on's key on port `i` (registration order), -1 before any; and how many came.
-  int lastNote(int i) const { return last_[i].load(); }
-  int count(int i) const { return count_[i].load(); }
-
- private:
-  static int process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<TwoPortReceiver*>(arg);
-    for (int p = 0; p < 2; ++p) {
-      void* buffer = jack_port_get_buffer(self->ports_[p], frames);
-      const std::uint32_t n = jack_midi_get_event_count(buffer);
-      for (std::uint32_t i = 0; i < n; ++i) {
-        jack_midi_event_t e;
-        if (jack_midi_event_get(&e, buffer, i) != 0 || e.size < 3) continue;
-        if ((e.buffer[0] & 0xF0) == 0x90 && e.buffer[2] != 0) {
-          self->last_[p].store(e.buffer[1]);
-          self->count_[p].fetch_add(1);
-        }
-      }
-    }
-    return 0;
-  }
-  jack_client_t* client_;
-  jack_port_t* ports_[2] = {nullptr, nullptr};
-  std::atomic<int> last_[2] = {-1, -1};
-  std::atomic<int> count_[2] = {0, 0};
-  bool ready_ = false;
-};
+// The note-ons that reached input `port` of a receiver: how many, and the last one's key (-1
+// before any).
+int noteOnCount(const JackMidiReceiver& r, int port) {
+  int n = 0;
+  for (const JackMidiReceiver::Event& e : r.events())
+    n += e.port == port && e.size >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0;
+  return n;
+}
+int lastNoteOn(const JackMidiReceiver& r, int port) {
+  int key = -1;
+  for (const JackMidiReceiver::Event& e : r.events())
+    if (e.port == port && e.size >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] != 0) key = e.bytes[1];
+  return key;
+}
 
 class SetupDialogsGui : public ShellGui {
  protected:
@@ -547,7 +520,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
   nothingChosen.deviceA = nothingChosen.deviceB = nothingChosen.deviceIn = 0;
   ASSERT_TRUE(writeSettingsFile((dir + "/VELMORA.SET").c_str(), nothingChosen));
   // Waits (on the real clock) until port `i` of `r` received note `key`.
-  const auto noteArrives = [this](TwoPortReceiver& r, int i, int key) {
+  const auto noteArrives = [this](JackMidiReceiver& r, int i, int key) {
     step([key] {
       requestSingleMessage(0x90, static_cast<std::uint8_t>(key), 100, 0);
       return true;
@@ -555,7 +528,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
     const auto until = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now() +
                                                                               std::chrono::seconds(5));
     step([&r, i, key, until] {
-      if (r.lastNote(i) == key) return true;
+      if (lastNoteOn(r, i) == key) return true;
       if (std::chrono::steady_clock::now() < *until) return false;
       ADD_FAILURE() << "note " << key << " did not reach port " << i;
       return true;
@@ -564,7 +537,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
 
   std::int16_t chosenEntry = 0;
   {
-    TwoPortReceiver receiver(server, "one", "two");
+    JackMidiReceiver receiver(server, "vlm_setup_receiver", {"one", "two"});
     ASSERT_TRUE(receiver.ready());
     passAboutBox();
     pressLater(Qt::Key_S, Qt::ShiftModifier);
@@ -578,7 +551,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
     });
     noteArrives(receiver, 1, 61);
     step([&] {
-      EXPECT_EQ(receiver.count(0), 0) << "nothing on the port not chosen";
+      EXPECT_EQ(noteOnCount(receiver, 0), 0) << "nothing on the port not chosen";
       return true;
     });
     endProgram();
@@ -588,7 +561,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
   // The next day the receiver's ports come up the other way round: the name finds "two" at its
   // new place in the list.
   resetWindowingState();
-  TwoPortReceiver receiver(server, "two", "one");
+  JackMidiReceiver receiver(server, "vlm_setup_receiver", {"two", "one"});
   ASSERT_TRUE(receiver.ready());
   const std::vector<std::string> today = deviceEntryNames(DeviceDirection::Output);
   ASSERT_NE(entryNamed(today, two), chosenEntry) << "the ports' order changed";
@@ -596,7 +569,7 @@ TEST_F(SetupDialogsGui, APortChosenInMidiSetupOnJackReceivesTheNextNoteAndIsFoun
   noteArrives(receiver, 0, 62);
   step([&] {
     EXPECT_EQ(+engineState().deviceA, entryNamed(today, two));
-    EXPECT_EQ(receiver.count(1), 0) << "nothing on \"one\", which now stands where \"two\" stood";
+    EXPECT_EQ(noteOnCount(receiver, 1), 0) << "nothing on \"one\", which now stands where \"two\" stood";
     return true;
   });
   endProgram();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/multimedia/gm_synth.h"
+#include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 
 namespace {
@@ -122,79 +123,9 @@ int outputIndex(const std::string& listing, const std::string& name) {
   return -1;
 }
 
-// A JACK client that keeps every MIDI event arriving at its input with its frame time.
-class Receiver {
- public:
-  struct Event {
-    jack_nframes_t frame;
-    std::uint8_t bytes[3];
-  };
-  explicit Receiver(const JackServer& server) {
-    client_ = server.openClient("vlmrecv");
-    if (!client_) return;
-    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, process, this);
-    if (!port_ || jack_activate(client_) != 0) {
-      jack_client_close(client_);
-      client_ = nullptr;
-    }
-  }
-  ~Receiver() {
-    if (client_) jack_client_close(client_);
-  }
-  bool ready() const { return client_ != nullptr; }
-  // The longest time between two cycle starts while frames from..to were processed.
-  double longestCycleGapMs(jack_nframes_t from, jack_nframes_t to) const {
-    const int n = std::min<int>(cycleCount_.load(), CYCLES);
-    double longest = 0;
-    for (int i = 1; i < n; ++i) {
-      if (static_cast<std::int32_t>(cycles_[i].frame - from) < 0 || static_cast<std::int32_t>(cycles_[i - 1].frame - to) > 0)
-        continue;
-      longest = std::max(longest, cycles_[i].ms - cycles_[i - 1].ms);
-    }
-    return longest;
-  }
-  std::vector<Event> events() const {
-    return std::vector<Event>(events_.begin(), events_.begin() + std::min<int>(count_.load(), CAPACITY));
-  }
-
- private:
-  static constexpr int CAPACITY = 4096;
-  static constexpr int CYCLES = 1 << 16;
-  struct Cycle {
-    jack_nframes_t frame;
-    double ms;
-  };
-  static int process(jack_nframes_t frames, void* arg) {
-    auto* self = static_cast<Receiver*>(arg);
-    void* buffer = jack_port_get_buffer(self->port_, frames);
-    const jack_nframes_t start = jack_last_frame_time(self->client_);
-    const int cycle = self->cycleCount_.load();
-    if (cycle < CYCLES) {
-      timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      self->cycles_[cycle] = {start, now.tv_sec * 1000.0 + now.tv_nsec / 1e6};
-      self->cycleCount_.store(cycle + 1);
-    }
-    const std::uint32_t n = jack_midi_get_event_count(buffer);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      jack_midi_event_t e;
-      if (jack_midi_event_get(&e, buffer, i) != 0) continue;
-      const int at = self->count_.load();
-      if (at >= CAPACITY) break;
-      Event& out = self->events_[at];
-      out.frame = start + e.time;
-      for (int b = 0; b < 3; ++b) out.bytes[b] = b < static_cast<int>(e.size) ? e.buffer[b] : 0;
-      self->count_.store(at + 1);
-    }
-    return 0;
-  }
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  std::array<Event, CAPACITY> events_{};
-  std::atomic<int> count_{0};
-  std::vector<Cycle> cycles_ = std::vector<Cycle>(CYCLES);
-  std::atomic<int> cycleCount_{0};
+// The receiving end of every test here: vlmrecv:in.
+struct Receiver : JackMidiReceiver {
+  explicit Receiver(const JackServer& server) : JackMidiReceiver(server, "vlmrecv", {"in"}, 4096) {}
 };
 
 // A beat of rest first: the output's JACK client has only just joined the server's cycles.
@@ -226,7 +157,7 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
     ASSERT_EQ(ons.size(), SONG.size());
     std::string received;
     for (const Receiver::Event& e : receiver.events())
-      received += " " + std::to_string(e.frame) + ":" + std::to_string(e.bytes[0]) + "," + std::to_string(e.bytes[1]) +
+      received += " " + std::to_string(e.frame()) + ":" + std::to_string(e.bytes[0]) + "," + std::to_string(e.bytes[1]) +
                   "," + std::to_string(e.bytes[2]);
     EXPECT_EQ(offs.size(), SONG.size()) << "every note was released; received (frame:bytes)" << received;
     for (std::size_t i = 0; i < SONG.size(); ++i) {
@@ -237,7 +168,7 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
       judged = true;  // every note played, in order
       continue;
     }
-    if (receiver.longestCycleGapMs(ons.front().frame, ons.back().frame) > STALLED_CYCLE_MS) continue;
+    if (receiver.longestCycleGapMs(ons.front().frame(), ons.back().frame()) > STALLED_CYCLE_MS) continue;
     judged = true;
     // Times against the ideal ones; the common offset (the output's latency and where in the
     // first timer interval playback began) is their median. While a JACK output is open the
@@ -246,7 +177,7 @@ TEST(VlmtoolPlay, PlaysEveryNoteToAJackPortAtItsTime) {
     const double msPerFrame = 1000.0 / 48000.0;
     std::vector<double> late;
     for (std::size_t i = 0; i < SONG.size(); ++i)
-      late.push_back((ons[i].frame - ons[0].frame) * msPerFrame - (SONG[i].beat - SONG[0].beat) * BEAT_MS);
+      late.push_back((ons[i].frame() - ons[0].frame()) * msPerFrame - (SONG[i].beat - SONG[0].beat) * BEAT_MS);
     std::vector<double> sorted = late;
     std::sort(sorted.begin(), sorted.end());
     const double offset = sorted[sorted.size() / 2];
