@@ -28,6 +28,7 @@
 #include "resources/accelerators.h"
 #include "resources/dialog_templates.h"
 #include "resources/virtual_keys.h"
+#include "tests/shell/quiet_procedure.h"
 
 // The system's font configuration library keeps a few blocks to the end of the process, which the
 // leak checker of the sanitizer build would report as ours.
@@ -585,14 +586,12 @@ TEST(QtHelp, TheWindowShowsThePagesAndGoesBackAndForth) {
 
 // A main window whose left-button handler draws two squares and waits, pumping input, for the
 // button's release, as a held wind or a dragged fader does.
-class HoldingHandler : public WindowProcedure {
+class HoldingHandler : public QuietProcedure {
  public:
   QtMainWindow* window = nullptr;
   bool held = false;
   std::function<void()> whileHeld;  // run once the squares are drawn, before the release
-  void onCreate() override {}
   void onPaint(DrawContext& dc, const Rect& dirty) override { dc.fillRect(dirty, BRUSH_WHITE); }
-  void onTimer(int) override {}
   void onMouse(MouseMessage message, int, int) override {
     if (message != MouseMessage::LeftDown) return;
     DrawContext* dc = window->beginDrawing();
@@ -603,14 +602,6 @@ class HoldingHandler : public WindowProcedure {
     while (window->keyDown(KEY_LBUTTON)) window->pumpInput();
     window->endDrawing();
   }
-  void onKeyDown(std::uint16_t, std::uint32_t) override {}
-  void onCommand(int) override {}
-  void onVScroll(ScrollRequest, int) override {}
-  void onMenuClosed() override {}
-  void onSysColourChange() override {}
-  void onClose() override {}
-  void onDestroy() override {}
-  void onPostedMessage(std::uint32_t, std::uint32_t, std::int32_t) override {}
 };
 
 // What the screen shows of the client area (not what a grab would paint afresh).

@@ -7,30 +7,11 @@
 #include <cstdio>
 
 #include "platform/windowing/qt/qt_main_window.h"
-
-namespace {
-
-class Quiet : public WindowProcedure {
- public:
-  void onCreate() override {}
-  void onPaint(DrawContext&, const Rect&) override {}
-  void onTimer(int) override {}
-  void onMouse(MouseMessage, int, int) override {}
-  void onKeyDown(std::uint16_t, std::uint32_t) override {}
-  void onCommand(int) override {}
-  void onVScroll(ScrollRequest, int) override {}
-  void onMenuClosed() override {}
-  void onSysColourChange() override {}
-  void onClose() override {}
-  void onDestroy() override {}
-  void onPostedMessage(std::uint32_t, std::uint32_t, std::int32_t) override {}
-};
-
-}  // namespace
+#include "tests/shell/quiet_procedure.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  Quiet procedure;
+  QuietProcedure procedure;
   QtMainWindow window(procedure, [](int) { return true; });
   window.create("Velmora", "MAIN_MENU", "VELMORA");
   window.moveWindow(0, 0, 640, 480);
