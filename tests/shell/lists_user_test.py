@@ -15,25 +15,16 @@ Usage: lists_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
 import json
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_server import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
+from editor_user_session import Session, check, failures  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = sys.argv[1:5]
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, flush=True)
 
 
 # --- a Standard MIDI File of five named parts, written byte by byte --------------------------
@@ -81,88 +72,9 @@ def write_song_mid(path):
 
 # --- the display and the pointer ---------------------------------------------------------------
 
-class Session:
+class ListsSession(Session):
     def __init__(self, work):
-        self.work = work
-        self.xvfb, self.display = start_xvfb("640x480x24")
-        self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        probe = subprocess.run([PROBE], env=self.env, capture_output=True, text=True, check=True)
-        height, width, leading, self.client_x, self.client_y = map(int, probe.stdout.split())
-        # Zoom program 0 on a 640-pixel screen: no extra width or height.
-        self.W = width + 1
-        self.H = height + leading
-        self.program = None
-        self.step = 0
-
-    def close(self):
-        if self.program and self.program.poll() is None:
-            self.program.send_signal(signal.SIGTERM)
-            try:
-                self.program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    def xdo(self, *args):
-        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
-
-    def shot(self, name, again=False):
-        if not again:
-            self.step += 1
-        path = os.path.join(OUT, f"lists_{self.step:02d}_{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        return path
-
-    def start(self, argument):
-        self.program = subprocess.Popen([VELMORA, argument], cwd=self.work, env=self.env,
-                                        stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "velmora.err"), "w"))
-
-    def wait_window(self, name, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            found = self.xdo("search", "--onlyvisible", "--name", name).stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.05)
-        return None
-
-    def visible_windows(self):
-        return len(self.xdo("search", "--onlyvisible", "--class", "velmora").stdout.split())
-
-    def wait_windows(self, count, seconds):
-        """Waits until `count` windows of the program are visible (a dialog opened or closed)."""
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.visible_windows() == count:
-                time.sleep(0.2)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def pass_start_boxes(self):
-        check(self.wait_window("^About Velmora$", 20) is not None, "the About box appears at the start")
-        time.sleep(0.3)
-        self.xdo("key", "Return")
-        # Without a MIDI device chosen the program says so once.
-        if self.wait_window("^Velmora$", 2):
-            time.sleep(0.2)
-            self.xdo("key", "Return")
-        check(self.wait_window("^Velmora - ", 5) is not None, "the main window is shown")
-        time.sleep(0.5)
-
-    # A point of the client area in screen coordinates (the window lies at 0,0: no window manager).
-    def at(self, x, y):
-        return self.client_x + int(x), self.client_y + int(y)
-
-    def press(self, x, y, hold=0.12):
-        self.xdo("mousemove", *self.at(x, y))
-        time.sleep(0.05)
-        self.xdo("mousedown", 1)
-        time.sleep(hold)
-        self.xdo("mouseup", 1)
-        time.sleep(0.15)
+        super().__init__(work, VELMORA, PROBE, OUT, "lists")
 
     def double_click(self, x, y):
         self.xdo("mousemove", *self.at(x, y))
@@ -200,14 +112,14 @@ def edit_and_save(work):
     saved = os.path.join(work, "edited.sng")
     write_song_mid(mid)
     subprocess.run([VLMTOOL, "import", mid, song], check=True, capture_output=True)
-    s = Session(work)
+    s = ListsSession(work)
     try:
         W, H = s.W, s.H
         s.start(song)
         s.pass_start_boxes()
         s.shot("song_loaded")
 
-        s.press(31 * W, s.track_row_y(0))
+        s.press(1, 31 * W, s.track_row_y(0))
         s.shot("track_1_muted")
 
         alone = s.visible_windows()
@@ -220,9 +132,9 @@ def edit_and_save(work):
         check(s.wait_windows(alone, 10), "Enter closes the name box")
         s.shot("track_2_renamed")
 
-        s.press(17 * W + W // 4, 17 * H + H // 8 + H // 2)  # "Ins"
+        s.press(1, 17 * W + W // 4, 17 * H + H // 8 + H // 2)  # "Ins"
         s.shot("entry_inserted")
-        s.press(8 * W + W // 2, s.entry_row_y(2))  # "Pat" of the inserted entry
+        s.press(1, 8 * W + W // 2, s.entry_row_y(2))  # "Pat" of the inserted entry
         time.sleep(0.8)  # a field that takes double clicks acts a quarter second after the press
         s.shot("inserted_entry_pattern_stepped")
 
@@ -261,12 +173,12 @@ def edit_and_save(work):
 def play_midi_file(work):
     mid = os.path.join(work, "demo.mid")
     write_song_mid(mid)
-    s = Session(work)
+    s = ListsSession(work)
     try:
         W, H = s.W, s.H
         s.start(mid)
         s.pass_start_boxes()
-        s.press(43 * W, 24 * H - H // 4)  # play
+        s.press(1, 43 * W, 24 * H - H // 4)  # play
         time.sleep(1.2)
         # A meter is lit for about a tenth of a second after each note: look until one is seen.
         lit = 0
