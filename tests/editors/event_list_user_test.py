@@ -148,20 +148,7 @@ def edit_in_velmora(work, song, saved):
         time.sleep(0.3)
         s.shot("tempo_track_on")
 
-        s.xdo("key", "ctrl+q")
-        check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
-        time.sleep(0.3)
-        s.xdo("key", "Return")  # Yes: save
-        time.sleep(1.0)
-        s.shot("save_dialog")
-        s.xdo("key", "ctrl+a")
-        s.xdo("type", "--delay", "10", saved)
-        s.xdo("key", "Return")
-        try:
-            s.program.wait(15)
-        except subprocess.TimeoutExpired:
-            s.shot("still_running")
-            check(False, "the program ends after saving")
+        s.quit_saving(saved)
     finally:
         if failures and os.path.exists(os.path.join(work, "velmora.err")):
             print(open(os.path.join(work, "velmora.err")).read())

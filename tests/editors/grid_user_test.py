@@ -97,20 +97,7 @@ def main():
             s.press(1, x_of(84), y_of(3456) + 4, hold=0.4, to=(x_of(86), y_of(3456) + 4))
             s.shot("note_dragged_up")
 
-            s.xdo("key", "ctrl+q")
-            check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
-            time.sleep(0.3)
-            s.xdo("key", "Return")  # Yes: save
-            time.sleep(1.0)
-            s.shot("save_dialog")
-            s.xdo("key", "ctrl+a")
-            s.xdo("type", "--delay", "10", saved)
-            s.xdo("key", "Return")
-            try:
-                s.program.wait(15)
-            except subprocess.TimeoutExpired:
-                s.shot("still_running")
-                check(False, "the program ends after saving")
+            s.quit_saving(saved)
         finally:
             s.close()
 

@@ -138,21 +138,7 @@ def edit_and_save(work):
         time.sleep(0.8)  # a field that takes double clicks acts a quarter second after the press
         s.shot("inserted_entry_pattern_stepped")
 
-        s.xdo("key", "ctrl+q")
-        check(s.wait_window("^Velmora$", 5) is not None, "the close question appears")
-        time.sleep(0.3)
-        s.xdo("key", "Return")  # Yes: save
-        time.sleep(0.3)
-        check(s.wait_windows(alone + 1, 10), "the save dialog opens")
-        s.shot("save_dialog")
-        s.xdo("key", "ctrl+a")
-        s.xdo("type", "--delay", "10", saved)
-        s.xdo("key", "Return")
-        try:
-            s.program.wait(15)
-        except subprocess.TimeoutExpired:
-            s.shot("still_running")
-            check(False, "the program ends after saving")
+        s.quit_saving(saved)
     finally:
         s.close()
 
