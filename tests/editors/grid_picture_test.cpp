@@ -48,16 +48,16 @@ QGuiApplication& application() {
 // The window's four fonts as the main window makes them from the font table (or with the faces'
 // own widths, which are wider than asked for here).
 void makeFonts(QtDrawingResources& resources, bool stretched) {
-  const auto specs = fontSpecs();
+  const auto fonts = fontSpecs();
   for (std::size_t i = 0; i < 4; ++i) {
     QFont f;
-    f.setStyleHint(specs[i].fixedPitch ? QFont::Monospace : QFont::SansSerif);
-    f.setFamily(specs[i].fixedPitch ? QStringLiteral("Monospace") : QStringLiteral("Sans Serif"));
-    f.setFixedPitch(specs[i].fixedPitch);
-    f.setPixelSize(std::max(1, specs[i].height));
-    f.setWeight(specs[i].weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setStyleHint(fonts[i].fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    f.setFamily(fonts[i].fixedPitch ? QStringLiteral("Monospace") : QStringLiteral("Sans Serif"));
+    f.setFixedPitch(fonts[i].fixedPitch);
+    f.setPixelSize(std::max(1, fonts[i].height));
+    f.setWeight(fonts[i].weight >= 700 ? QFont::Bold : QFont::Normal);
     const int natural = QFontMetrics(f).averageCharWidth();
-    if (stretched && natural > 0 && specs[i].width > 0) f.setStretch(std::clamp(100 * specs[i].width / natural, 1, 4000));
+    if (stretched && natural > 0 && fonts[i].width > 0) f.setStretch(std::clamp(100 * fonts[i].width / natural, 1, 4000));
     resources.fonts[i] = f;
   }
   resources.fontsCreated = true;
