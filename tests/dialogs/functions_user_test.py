@@ -22,15 +22,14 @@ Usage: functions_user_test.py VELMORA VLMTOOL WINDOW_PROBE OUTPUT_DIR
 import json
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_server import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
+from editor_user_session import Session, check, failures  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = sys.argv[1:5]
 
@@ -40,14 +39,6 @@ WINDOW_SECONDS = 30
 
 # Ticks of the part locators when the program starts (bar 1 and bar 5 of a 4/4 song).
 PART_LEFT, PART_RIGHT = 3072, 6144
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, flush=True)
 
 
 def vlq(n):
@@ -80,93 +71,13 @@ def write_mid(path):
         f.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 192) + b"".join(tracks))
 
 
-class Session:
+class FunctionsSession(Session):
     def __init__(self, work):
-        self.work = work
-        self.xvfb, self.display = start_xvfb("640x480x24")
-        self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        probe = subprocess.run([PROBE], env=self.env, capture_output=True, text=True, check=True)
-        height, width, leading, self.client_x, self.client_y = map(int, probe.stdout.split())
-        # Zoom program 0 on a 640-pixel screen: no extra width or height.
-        self.W = width + 1
-        self.H = height + leading
-        self.program = None
-        self.step = 0
-
-    def close(self):
-        if self.program and self.program.poll() is None:
-            self.program.send_signal(signal.SIGTERM)
-            try:
-                self.program.wait(10)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    def xdo(self, *args):
-        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
-
-    def shot(self, name):
-        self.step += 1
-        path = os.path.join(OUT, f"functions_{self.step:02d}_{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-
-    def start(self, argument):
-        self.program = subprocess.Popen([VELMORA, argument], cwd=self.work, env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.work, "velmora.err"), "w"))
-
-    def running(self):
-        return self.program is not None and self.program.poll() is None
-
-    def wait_window(self, name, seconds=WINDOW_SECONDS):
-        end = time.time() + seconds
-        while time.time() < end and self.running():
-            found = self.xdo("search", "--onlyvisible", "--name", name).stdout.split()
-            if found:
-                time.sleep(0.3)  # mapped is not yet drawn and focused
-                return found[0]
-            time.sleep(0.05)
-        return None
-
-    def wait_gone(self, name, seconds=WINDOW_SECONDS):
-        end = time.time() + seconds
-        while time.time() < end:
-            if not self.xdo("search", "--onlyvisible", "--name", name).stdout.split():
-                time.sleep(0.2)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def visible_windows(self):
-        return len(self.xdo("search", "--onlyvisible", "--class", "velmora").stdout.split())
-
-    def wait_windows(self, count, seconds=WINDOW_SECONDS):
-        end = time.time() + seconds
-        while time.time() < end and self.running():
-            if self.visible_windows() == count:
-                time.sleep(0.3)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def pass_start_boxes(self):
-        check(self.wait_window("^About Velmora$", START_SECONDS) is not None, "the About box appears at the start")
-        self.xdo("key", "Return")
-        check(self.wait_gone("^About Velmora$"), "the About box closes")
-        # Without a MIDI device that opened the program says so once, right after it.
-        if self.wait_window("^Velmora$", 4):
-            self.xdo("key", "Return")
-            check(self.wait_gone("^Velmora$"), "the setup message closes")
-        main = self.wait_window("^Velmora - ")
-        check(main is not None, "the main window is shown")
-        if main:
-            self.xdo("windowfocus", main)
-        time.sleep(0.5)
+        super().__init__(work, VELMORA, PROBE, OUT, "functions")
 
     def open_dialog(self, key, title, name):
-        self.xdo("key", key)
-        found = self.wait_window(f"^{title}$") is not None
+        self.key(key)
+        found = self.wait_title(f"^{title}$", WINDOW_SECONDS)
         check(found, f"{key} opens \"{title}\"")
         if found:
             self.shot(name)
@@ -175,23 +86,18 @@ class Session:
     def look_at(self, key, title, name):
         """Opens a dialog with its key, takes its picture and cancels it with Escape."""
         if self.open_dialog(key, title, name):
-            self.xdo("key", "Escape")
-            check(self.wait_gone(f"^{title}$"), f"Escape closes \"{title}\"")
+            self.key("Escape")
+            check(self.wait_gone(f"^{title}$", WINDOW_SECONDS, settle=0.2), f"Escape closes \"{title}\"")
 
     def confirm(self, key, title, name):
         """Opens a dialog with its key, takes its picture and presses OK with Return."""
         if self.open_dialog(key, title, name):
-            self.xdo("key", "Return")
-            check(self.wait_gone(f"^{title}$"), f"Return closes \"{title}\"")
+            self.key("Return")
+            check(self.wait_gone(f"^{title}$", WINDOW_SECONDS, settle=0.2), f"Return closes \"{title}\"")
 
     def click_track_name(self, row):
-        x, y = self.client_x + 43 * self.W, self.client_y + 3 * self.H + row * self.H + self.H // 2
-        self.xdo("mousemove", x, y)
-        time.sleep(0.05)
-        self.xdo("mousedown", 1)
-        time.sleep(0.1)
-        self.xdo("mouseup", 1)
-        time.sleep(0.8)  # a field that takes double clicks acts a quarter second after the press
+        self.press(1, 43 * self.W, 3 * self.H + row * self.H + self.H // 2, hold=0.1)
+        time.sleep(0.5)  # a field that takes double clicks acts a quarter second after the press
 
 
 def notes(track):
@@ -205,10 +111,10 @@ def run(work):
     write_mid(mid)
     subprocess.run([VLMTOOL, "import", mid, song], check=True, capture_output=True)
     before = json.loads(subprocess.run([VLMTOOL, "dump", song], check=True, capture_output=True, text=True).stdout)
-    s = Session(work)
+    s = FunctionsSession(work)
     try:
         s.start(song)
-        s.pass_start_boxes()
+        s.pass_start_boxes(START_SECONDS)
         s.shot("song_loaded")
         alone = s.visible_windows()
         s.look_at("shift+c", "Copy Track / Part Copy / Extract", "copy_track")
@@ -224,13 +130,13 @@ def run(work):
         s.shot("track_1_mirrored")
 
         if s.open_dialog("shift+i", "INSERT MEASURES", "insert_measures"):
-            s.xdo("key", "Return")
-            asked = s.wait_window("^Velmora$") is not None
+            s.key("Return")
+            asked = s.wait_title("^Velmora$", WINDOW_SECONDS)
             check(asked, "Insert Measures asks whether to go on, as it cannot be undone")
             if asked:
                 s.shot("insert_measures_question")
-                s.xdo("key", "Return")  # Yes
-            check(s.wait_windows(alone), "Insert Measures closes after Yes")
+                s.key("Return")  # Yes
+            check(s.wait_windows(alone, WINDOW_SECONDS, settle=0.3), "Insert Measures closes after Yes")
             s.shot("measures_inserted")
 
         s.click_track_name(1)
@@ -238,19 +144,7 @@ def run(work):
         s.confirm("d", "Delete Events", "delete_events")
         s.shot("track_2_deleted")
 
-        s.xdo("key", "ctrl+q")
-        check(s.wait_window("^Velmora$") is not None, "the close question appears")
-        s.xdo("key", "Return")  # Yes: save
-        check(s.wait_windows(alone + 1), "the save dialog opens")
-        s.shot("save_dialog")
-        s.xdo("key", "ctrl+a")
-        s.xdo("type", "--delay", "10", saved)
-        s.xdo("key", "Return")
-        try:
-            s.program.wait(START_SECONDS)
-        except subprocess.TimeoutExpired:
-            s.shot("still_running")
-            check(False, "the program ends after saving")
+        s.quit_saving(saved, START_SECONDS)
     finally:
         s.close()
 

@@ -15,6 +15,9 @@ from xvfb_server import start_xvfb  # noqa: E402
 
 failures = []
 
+# Where the menu bar's titles are on the screen (the window lies at 0,0: no window manager).
+MENU_TITLES = {"File": (18, 8), "Edit": (57, 8)}
+
 
 def check(condition, what):
     if not condition:
@@ -26,6 +29,8 @@ def check(condition, what):
 class Session:
     """`probe` (the window probe, or None when the test needs no field places) gives the window
     font's units W and H and the client area's offset."""
+
+    key_pause = 0.15  # seconds after each key, for the program to take it and draw
 
     def __init__(self, work, velmora, probe, out, prefix, screen="640x480x24"):
         self.work = work
@@ -58,7 +63,7 @@ class Session:
     def key(self, *keys):
         for k in keys:
             self.xdo("key", k)
-            time.sleep(0.15)
+            time.sleep(self.key_pause)
 
     def type(self, text, delay=15):
         self.xdo("type", "--delay", str(delay), text)
@@ -76,17 +81,26 @@ class Session:
         self.program = subprocess.Popen([self.velmora] + ([argument] if argument else []), cwd=self.work, env=self.env,
                                         stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "velmora.err"), "a"))
 
+    def running(self):
+        return self.program is not None and self.program.poll() is None
+
     def wait_window(self, name, seconds, settle=0.0):
         """The first visible window whose title matches `name`, `settle` seconds after it showed;
-        None when none showed in time."""
+        None when none showed in time or the program has ended."""
         end = time.time() + seconds
         while time.time() < end:
             found = self.xdo("search", "--onlyvisible", "--name", name).stdout.split()
             if found:
                 time.sleep(settle)
                 return found[0]
+            if not self.running():
+                break
             time.sleep(0.05)
         return None
+
+    def wait_title(self, name, seconds):
+        """Whether a window titled `name` shows in time (and is drawn: mapped is not yet drawn)."""
+        return self.wait_window(name, seconds, settle=0.3) is not None
 
     def wait_gone(self, name, seconds, settle=0.0):
         end = time.time() + seconds
@@ -107,13 +121,16 @@ class Session:
             if self.visible_windows() == count:
                 time.sleep(settle)
                 return True
+            if not self.running():
+                break
             time.sleep(0.05)
         return False
 
-    def pass_start_boxes(self):
-        """Closes the About box and, without a MIDI device chosen, the message that follows it,
-        each once it is gone, however slow the start; then the main window has the keys."""
-        check(self.wait_window("^About Velmora$", 30) is not None, "the About box appears at the start")
+    def pass_start_boxes(self, seconds=30):
+        """Closes the About box (shown within `seconds`) and, without a MIDI device chosen, the
+        message that follows it, each once it is gone, however slow the start; then the main
+        window has the keys."""
+        check(self.wait_window("^About Velmora$", seconds) is not None, "the About box appears at the start")
         time.sleep(0.3)
         self.xdo("key", "Return")
         check(self.wait_gone("^About Velmora$", 10), "the About box closes")
@@ -127,9 +144,9 @@ class Session:
             self.xdo("windowfocus", main)
         time.sleep(0.5)
 
-    def quit_saving(self, path):
+    def quit_saving(self, path, seconds=15):
         """Ctrl+Q, Yes to the close question, `path` typed into the save dialog: the program saves
-        and ends."""
+        and ends within `seconds`."""
         alone = self.visible_windows()
         self.xdo("key", "ctrl+q")
         check(self.wait_window("^Velmora$", 5) is not None, "the close question appears")
@@ -142,10 +159,29 @@ class Session:
         self.xdo("type", "--delay", "10", path)
         self.xdo("key", "Return")
         try:
-            self.program.wait(15)
+            self.program.wait(seconds)
         except subprocess.TimeoutExpired:
             self.shot("still_running")
             check(False, "the program ends after saving")
+
+    def quit_without_saving(self, picture=None):
+        """Ctrl+Q, No to the close question: the program ends; `picture` names a screenshot of
+        the question."""
+        self.key("ctrl+q")
+        check(self.wait_title("^Velmora$", 5), "the close question appears")
+        if picture:
+            self.shot(picture)
+        self.key("alt+n")
+        try:
+            self.program.wait(15)
+        except subprocess.TimeoutExpired:
+            check(False, "the program ends on No")
+
+    def open_menu(self, title):
+        """A click on the menu bar's `title` ("File", "Edit"); the menu opens."""
+        self.xdo("mousemove", *MENU_TITLES[title])
+        self.xdo("click", 1)
+        time.sleep(0.6)
 
     def at(self, x, y):  # the window lies at 0,0: no window manager
         return self.client_x + int(x), self.client_y + int(y)

@@ -15,29 +15,15 @@ Usage: commands_user_test.py VELMORA VLMTOOL OUTPUT_DIR
 import json
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_server import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
+from editor_user_session import Session, check, failures  # noqa: E402
 
 VELMORA, VLMTOOL, OUT = sys.argv[1:4]
-failures = []
-
-# The menu bar's titles, at the window's top-left (there is no window manager).
-FILE_MENU = (18, 8)
-EDIT_MENU = (57, 8)
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, flush=True)
-    return condition
 
 
 def write_two_tracks(path):
@@ -54,98 +40,21 @@ def write_two_tracks(path):
                 conductor + track("Tune", 0, 60) + track("Bass", 1, 36))
 
 
-class Session:
-    step = 0
+class CommandsSession(Session):
+    key_pause = 0.2
 
     def __init__(self, work):
-        self.work = work
-        self.xvfb, self.display = start_xvfb("1024x768x24")
-        self.env = dict(os.environ, DISPLAY=f":{self.display}", XDG_RUNTIME_DIR=work)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.program = subprocess.Popen([VELMORA], cwd=work, env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(work, "velmora.err"), "a"))
-
-    def close(self):
-        if self.program.poll() is None:
-            self.program.send_signal(signal.SIGTERM)
-            try:
-                self.program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-
-    def xdo(self, *args):
-        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
-
-    def key(self, *keys):
-        for k in keys:
-            self.xdo("key", k)
-            time.sleep(0.2)
-
-    def type(self, text):
-        self.xdo("type", "--delay", "15", text)
-        time.sleep(0.3)
-
-    def click(self, at):
-        self.xdo("mousemove", *at)
-        self.xdo("click", 1)
-        time.sleep(0.6)
-
-    def shot(self, name):
-        Session.step += 1
-        subprocess.run(["import", "-window", "root", os.path.join(OUT, f"commands_{Session.step:02d}_{name}.png")],
-                       env=self.env, check=True)
-
-    def wait_window(self, name, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.xdo("search", "--onlyvisible", "--name", name).stdout.split():
-                time.sleep(0.3)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def wait_gone(self, name, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            if not self.xdo("search", "--onlyvisible", "--name", name).stdout.split():
-                time.sleep(0.3)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def visible_windows(self):
-        return len(self.xdo("search", "--onlyvisible", "--class", "velmora").stdout.split())
-
-    def wait_windows(self, count, seconds):
-        end = time.time() + seconds
-        while time.time() < end:
-            if self.visible_windows() == count:
-                time.sleep(0.4)
-                return True
-            time.sleep(0.05)
-        return False
-
-    def pass_start_boxes(self):
-        check(self.wait_window("^About Velmora$", 30), "the About box appears at the start")
-        self.key("Return")
-        check(self.wait_gone("^About Velmora$", 10), "the About box closes")
-        # Without a MIDI device that opened the program says so once, right after it.
-        if self.wait_window("^Velmora$", 4):
-            self.key("Return")
-            check(self.wait_gone("^Velmora$", 10), "the setup message closes")
-        check(self.wait_window("^Velmora - ", 5), "the main window is shown")
+        super().__init__(work, VELMORA, None, OUT, "commands", screen="1024x768x24")
 
     def save_as(self, path, title):
         alone = self.visible_windows()
         self.key("ctrl+s")
-        check(self.wait_windows(alone + 1, 10), "Ctrl+S opens the save dialog")
+        check(self.wait_windows(alone + 1, 10, settle=0.4), "Ctrl+S opens the save dialog")
         self.key("ctrl+a")
         self.type(path)
         self.key("Return")
-        check(self.wait_windows(alone, 10), "the save dialog closes")
-        return check(self.wait_window(f"^Velmora - {title}$", 10), f"the title shows {title}")
+        check(self.wait_windows(alone, 10, settle=0.4), "the save dialog closes")
+        return check(self.wait_title(f"^Velmora - {title}$", 10), f"the title shows {title}")
 
 
 def dump(path):
@@ -173,14 +82,15 @@ def main():
         loaded = dump(os.path.join(work, "DEFAULT.SNG"))
         check(len(events(loaded, 0, 0)) == 8 and len(events(loaded, 0, 1)) == 8, "the song holds two tracks")
 
-        s = Session(work)
+        s = CommandsSession(work)
         try:
+            s.start()
             s.pass_start_boxes()
-            check(s.wait_window("^Velmora - DEFAULT.SNG$", 2), "the start loads DEFAULT.SNG")
+            check(s.wait_title("^Velmora - DEFAULT.SNG$", 2), "the start loads DEFAULT.SNG")
             s.shot("started")
 
             # The first start: the editor items of the Edit menu are enabled; G is Grid Editor's mnemonic.
-            s.click(EDIT_MENU)
+            s.open_menu("Edit")
             s.shot("edit_menu_on_the_first_start")
             s.key("g")
             s.shot("grid_editor")
@@ -195,40 +105,34 @@ def main():
             s.shot("cycle_on_and_pattern_3")
             alone = s.visible_windows()
             s.key("n")
-            check(s.wait_windows(alone + 1, 10), "N opens the pattern's name box")
+            check(s.wait_windows(alone + 1, 10, settle=0.4), "N opens the pattern's name box")
             s.type("Verse")
             s.shot("pattern_3_name_typed")
             s.key("Return")
-            check(s.wait_windows(alone, 10), "Enter closes the name box")
+            check(s.wait_windows(alone, 10, settle=0.4), "Enter closes the name box")
             s.save_as(keys_song, "keys.sng")
 
             alone = s.visible_windows()
             s.key("ctrl+n")
-            check(s.wait_windows(alone + 1, 10), "Ctrl+N asks first")
+            check(s.wait_windows(alone + 1, 10, settle=0.4), "Ctrl+N asks first")
             s.shot("erase_all_data_question")
             s.key("Return")
-            check(s.wait_windows(alone, 10), "Return closes the question")
-            check(s.wait_window("^Velmora - keys.sng$", 2), "Return takes Cancel, the default: the song stays")
+            check(s.wait_windows(alone, 10, settle=0.4), "Return closes the question")
+            check(s.wait_title("^Velmora - keys.sng$", 2), "Return takes Cancel, the default: the song stays")
             s.shot("question_cancelled")
 
             s.key("ctrl+n")
-            check(s.wait_windows(alone + 1, 10), "Ctrl+N asks again")
+            check(s.wait_windows(alone + 1, 10, settle=0.4), "Ctrl+N asks again")
             s.key("Tab", "space")  # from Cancel to OK, and press it
-            check(s.wait_windows(alone, 10), "OK closes the question")
-            check(s.wait_window("^Velmora - UNTITLED.SNG$", 10), "OK clears the song: the title is UNTITLED.SNG")
+            check(s.wait_windows(alone, 10, settle=0.4), "OK closes the question")
+            check(s.wait_title("^Velmora - UNTITLED.SNG$", 10), "OK clears the song: the title is UNTITLED.SNG")
             s.shot("song_cleared")
-            s.click(FILE_MENU)
+            s.open_menu("File")
             s.shot("file_menu_with_clear_song")
             s.key("Escape")
             s.save_as(cleared_song, "cleared.sng")
 
-            s.key("ctrl+q")
-            check(s.wait_window("^Velmora$", 5), "the close question appears")
-            s.key("alt+n")
-            try:
-                s.program.wait(15)
-            except subprocess.TimeoutExpired:
-                check(False, "the program ends on No")
+            s.quit_without_saving()
         finally:
             s.close()
 

@@ -14,7 +14,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
 from editor_user_session import Session, check, failures  # noqa: E402
@@ -49,25 +48,6 @@ class DialogSession(Session):
     def __init__(self, work, step=0):
         super().__init__(work, VELMORA, None, OUT, "file_dialog", screen="1024x768x24")
         self.step = step  # the screenshots of both runs are counted on
-
-    def open_file_menu(self):
-        # The menu bar's first title, at the window's top-left (there is no window manager).
-        self.xdo("mousemove", 18, 8)
-        self.xdo("click", 1)
-        time.sleep(0.6)
-
-    def wait_title(self, name, seconds):
-        return self.wait_window(name, seconds, settle=0.3) is not None
-
-    def quit_without_saving(self):
-        self.key("ctrl+q")
-        check(self.wait_title("^Velmora$", 5), "the close question appears")
-        self.shot("close_question")
-        self.key("alt+n")
-        try:
-            self.program.wait(15)
-        except subprocess.TimeoutExpired:
-            check(False, "the program ends on No")
 
 
 def main():
@@ -107,10 +87,10 @@ def main():
             check(s.wait_windows(alone, 10, settle=0.4), "the save dialog closes")
             check(s.wait_title("^Velmora - second take.sng$", 10), "the title shows the new name")
             s.shot("song_saved_under_a_new_name")
-            s.open_file_menu()
+            s.open_menu("File")
             s.shot("file_menu_after_saving")
             s.key("Escape", "Escape")
-            s.quit_without_saving()
+            s.quit_without_saving("close_question")
         finally:
             s.close()
 
@@ -128,7 +108,7 @@ def main():
             s.start()
             s.pass_start_boxes()
             s.shot("restarted")
-            s.open_file_menu()
+            s.open_menu("File")
             s.shot("file_menu_after_restart")
             s.key("1")  # the first recent entry
             check(s.wait_title("^Velmora$", 5), "the recent entry asks before loading")
@@ -136,7 +116,7 @@ def main():
             s.key("Return")
             check(s.wait_title("^Velmora - second take.sng$", 10), "the first recent entry is the new name; it loads")
             s.shot("recent_entry_loaded")
-            s.quit_without_saving()
+            s.quit_without_saving("close_question")
         finally:
             s.close()
     finally:
