@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/platform/jack_server.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -110,34 +111,6 @@ class Sender {
   bool begun_ = false;
   jack_nframes_t base_ = 0;
 };
-
-std::string runAndRead(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
-// The index `vlmtool devices` gives an input device, -1 when it does not list it.
-int inputIndex(const std::string& listing, const std::string& name) {
-  const std::size_t inputs = listing.find("Input devices:\n");
-  if (inputs == std::string::npos) return -1;
-  const std::regex line("(\\d+): (.*)");
-  std::smatch m;
-  std::string rest = listing.substr(inputs);
-  std::size_t at = 0;
-  while (at < rest.size()) {
-    const std::size_t end = rest.find('\n', at);
-    const std::string text = rest.substr(at, end - at);
-    if (std::regex_match(text, m, line) && m[2] == name) return std::stoi(m[1]);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return -1;
-}
 
 struct Recorded {
   long time;

@@ -33,6 +33,7 @@
 #include "files/settings_file.h"
 #include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
+#include "tests/support/command_output.h"
 
 // The system's font configuration and X libraries keep a few blocks to the end of the process,
 // which the leak checker of the sanitizer build would report as ours.
@@ -41,34 +42,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string runAndRead(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
-// The index `vlmtool devices` gives an output device, -1 when it does not list it.
-int outputIndex(const std::string& listing, const std::string& name) {
-  std::size_t at = 0;
-  bool outputs = false;
-  while (at < listing.size()) {
-    const std::size_t end = listing.find('\n', at);
-    const std::string line = listing.substr(at, end - at);
-    at = end == std::string::npos ? listing.size() : end + 1;
-    if (line == "Output devices:") outputs = true;
-    else if (line == "Input devices:") outputs = false;
-    else if (outputs) {
-      const std::size_t colon = line.find(": ");
-      if (colon != std::string::npos && line.substr(colon + 2) == name) return std::stoi(line.substr(0, colon));
-    }
-  }
-  return -1;
-}
 
 // A process the test started, ended by its id.
 class Child {

@@ -27,6 +27,7 @@
 #include "platform/multimedia/gm_synth.h"
 #include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -93,34 +94,6 @@ std::string writeMidiFile(const std::vector<Note>& notes) {
   EXPECT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
   close(fd);
   return name;
-}
-
-std::string runAndRead(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
-// The index `vlmtool devices` gives an output device, -1 when it does not list it.
-int outputIndex(const std::string& listing, const std::string& name) {
-  std::size_t at = 0;
-  bool outputs = false;
-  while (at < listing.size()) {
-    const std::size_t end = listing.find('\n', at);
-    const std::string line = listing.substr(at, end - at);
-    at = end == std::string::npos ? listing.size() : end + 1;
-    if (line == "Output devices:") outputs = true;
-    else if (line == "Input devices:") outputs = false;
-    else if (outputs) {
-      const std::size_t colon = line.find(": ");
-      if (colon != std::string::npos && line.substr(colon + 2) == name) return std::stoi(line.substr(0, colon));
-    }
-  }
-  return -1;
 }
 
 // The receiving end of every test here: vlmrecv:in.
