@@ -23,7 +23,7 @@ for config in release asan tsan; do
     tsan) extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TSAN=ON "${sanitized[@]}"); target=thread_tests
       # The ten-minute renders at more tempos check sample arithmetic, which has no threads; one
       # tempo keeps the render's threads under the check (each takes 40 s here).
-      skip=(-E 'RenderClicks.*/Bpm(4000|9730|12000|20000)$') ;;
+      skip=(-E 'RenderClicks.*/Bpm(4000|9730|12000|20000)') ;;
   esac
   cmake -S . -B "build/$config" -G Ninja "${extra[@]}" >/dev/null
   cmake --build "build/$config" -j "$jobs" --target "$target"
