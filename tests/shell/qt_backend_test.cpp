@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <functional>
+
 #include "platform/windowing/qt/qt_backend.h"
 #include "platform/windowing/qt/qt_dialog.h"
 #include "platform/windowing/qt/qt_help_window.h"
@@ -208,6 +210,86 @@ TEST(QtLines, RectangleOutlinesDrawTheStrokersPixels) {
         }
         EXPECT_EQ(drawn, painted) << "pen " << int(id) << ", rectangle " << r.left << " " << r.top << " " << r.right << " "
                                   << r.bottom << (filled ? ", filled" : "");
+      }
+}
+
+// Solid fills through the context against the painter's fills of the same rectangles, on every
+// kind of image and in every state of the painter: the context writes the pixels itself where it
+// can, and must then write exactly the painter's. Rectangles reach past the image's edges, are
+// empty or given right to left (the painter takes their corners either way round).
+TEST(QtFills, SolidFillsWriteThePaintersPixels) {
+  application();
+  const Rect rects[] = {{3, 4, 25, 16}, {-5, -3, 6, 9}, {60, 30, 90, 50}, {20, 20, 21, 45}, {10, 40, 70, 41},
+                        {30, 10, 30, 30}, {44, 33, 36, 26}, {0, 0, 70, 50}};
+  struct State {
+    const char* name;
+    std::function<void(QPainter&)> set;  // on the painter
+    bool afterBegin;                     // set after the context began, else before
+    QRect contextClip;                   // set through the context when valid
+  };
+  const QRegion window = QRegion(2, 2, 30, 20) + QRegion(25, 28, 40, 15);
+  const State states[] = {
+      {"plain", [](QPainter&) {}, false, QRect()},
+      {"clipped by the context", [](QPainter&) {}, false, QRect(8, 6, 40, 30)},
+      {"a clip region of the window", [&](QPainter& p) { p.setClipRegion(window); }, false, QRect()},
+      {"the window's region, then the context's clip", [&](QPainter& p) { p.setClipRegion(window); }, false, QRect(8, 6, 40, 30)},
+      {"a clip region set behind the context's back", [&](QPainter& p) { p.setClipRegion(window); }, true, QRect()},
+      {"translated", [](QPainter& p) { p.translate(7, -3); }, false, QRect()},
+      {"half opaque", [](QPainter& p) { p.setOpacity(0.5); }, false, QRect()},
+      {"antialiased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }, true, QRect()},
+      {"composed by xor", [](QPainter& p) { p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }, false, QRect()}};
+  const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                    QImage::Format_RGB16};
+  const QColor grey(128, 128, 128), lightGrey(192, 192, 192), orange(255, 128, 0);
+  const auto qRectOf = [](const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); };
+  for (QImage::Format format : formats)
+    for (const State& state : states)
+      for (int operation = 0; operation < 3; ++operation) {
+        QImage background(70, 50, format);
+        for (int y = 0; y < background.height(); ++y)
+          for (int x = 0; x < background.width(); ++x)
+            background.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, ((x + y) * 29) % 256));
+        QImage drawn = background, painted = background;
+        {
+          QtDrawingResources resources;
+          QtDrawContext dc(resources);
+          QPainter painter(&drawn);
+          if (!state.afterBegin) state.set(painter);
+          dc.begin(&painter);
+          if (state.afterBegin) state.set(painter);
+          const QRect& c = state.contextClip;
+          if (c.isValid())
+            dc.setClipRect({static_cast<std::int16_t>(c.left()), static_cast<std::int16_t>(c.top()), static_cast<std::int16_t>(c.right() + 1),
+                            static_cast<std::int16_t>(c.bottom() + 1)});
+          if (operation == 0)
+            for (const Rect& r : rects) dc.fillRect(r, BRUSH_ORANGE);
+          if (operation == 1) dc.fillRects(rects, BRUSH_GREY);
+          if (operation == 2) {
+            dc.selectBrush(BRUSH_LIGHT_GREY);
+            for (const Rect& r : rects) dc.rectangle(r);
+          }
+        }
+        {
+          QPainter painter(&painted);
+          painter.setRenderHint(QPainter::Antialiasing, false);
+          state.set(painter);
+          if (state.contextClip.isValid()) painter.setClipRect(state.contextClip);
+          for (const Rect& r : rects) {
+            if (operation == 0) painter.fillRect(qRectOf(r), orange);
+            // A list leaves out what is empty.
+            if (operation == 1 && r.right > r.left && r.bottom > r.top) painter.fillRect(qRectOf(r), grey);
+            if (operation == 2) {
+              painter.fillRect(qRectOf(r), lightGrey);
+              painter.setPen(QPen(Qt::black, 0));
+              painter.drawRect(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+            }
+          }
+        }
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+          for (int x = 0; x < drawn.width(); ++x) differing += drawn.pixel(x, y) != painted.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "format " << int(format) << ", " << state.name << ", "
+                                << (operation == 0 ? "fillRect" : operation == 1 ? "fillRects" : "rectangle");
       }
 }
 

@@ -55,6 +55,13 @@ void QtDrawContext::begin(QPainter* painter) {
   painter_->setPen(penOf(pen_));
   painter_->setBrush(brushOf(brush_));
   painter_->setFont(font());
+  clipped_ = painter_->hasClipping();
+  clip_.clear();
+  if (clipped_) {
+    const QRegion region = painter_->clipRegion();
+    clip_.assign(region.begin(), region.end());
+  }
+  clipKnown_ = true;
 }
 
 QPen QtDrawContext::penOf(PenId pen) const {
@@ -195,7 +202,7 @@ void QtDrawContext::textAt(int x, int y, const QString& text) {
   if (align_ == TextAlign::Right) left = x - width;
   if (align_ == TextAlign::Centre) left = x - width / 2;
   touch(QRect(left - 1, y, width + 2, m.height()));
-  if (!transparent_) painter_->fillRect(QRect(left, y, width, m.height()), Qt::white);
+  if (!transparent_) fillSolid(QRect(left, y, width, m.height()), QColor(255, 255, 255));
   const QPen keep = painter_->pen();
   painter_->setPen(toQColor(textColour_));
   painter_->drawStaticText(QPoint(left, y), k.laidOut);
@@ -269,15 +276,15 @@ void QtDrawContext::rectangle(const Rect& r) {
   if (!painter_) return;
   touch(outlineArea(r).adjusted(-1, -1, 1, 1));
   // A solid colour takes the painter's fast fill (no brush is built per call).
-  if (brush_ != BRUSH_NONE) painter_->fillRect(fillArea(r), brushColour(brush_));
+  if (brush_ != BRUSH_NONE) fillSolid(fillArea(r), brushColour(brush_));
   if (pen_ == PEN_NONE) return;
   QColor colour;
   if (r.right - r.left >= 2 && r.bottom - r.top >= 2 && solidPenColour(pen_, colour) && plainPainter()) {
     // The outline's four sides as fills: the same pixels as the stroker's.
-    painter_->fillRect(QRect(r.left, r.top, r.right - r.left, 1), colour);
-    painter_->fillRect(QRect(r.left, r.bottom - 1, r.right - r.left, 1), colour);
-    painter_->fillRect(QRect(r.left, r.top, 1, r.bottom - r.top), colour);
-    painter_->fillRect(QRect(r.right - 1, r.top, 1, r.bottom - r.top), colour);
+    fillSolid(QRect(r.left, r.top, r.right - r.left, 1), colour);
+    fillSolid(QRect(r.left, r.bottom - 1, r.right - r.left, 1), colour);
+    fillSolid(QRect(r.left, r.top, 1, r.bottom - r.top), colour);
+    fillSolid(QRect(r.right - 1, r.top, 1, r.bottom - r.top), colour);
     return;
   }
   painter_->save();
@@ -289,7 +296,7 @@ void QtDrawContext::rectangle(const Rect& r) {
 void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
   if (!painter_ || brush == BRUSH_NONE) return;
   touch(fillArea(r));
-  painter_->fillRect(fillArea(r), brushColour(brush));
+  fillSolid(fillArea(r), brushColour(brush));
 }
 
 void QtDrawContext::fillRects(std::span<const Rect> rects, BrushId brush) {
@@ -302,6 +309,13 @@ void QtDrawContext::fillRects(std::span<const Rect> rects, BrushId brush) {
     bounds |= rects_.back();
   }
   touch(bounds);
+  const QColor colour = brushColour(brush);
+  if (Pixels p; colour.alpha() == 255 && directPixels(p)) {
+    const QRgb pixel = colour.rgba();
+    for (const Rect& r : rects)
+      if (r.right > r.left && r.bottom > r.top) fillPixels(p, r.left, r.top, r.right, r.bottom, pixel);
+    return;
+  }
   // The painter's rectangle list with no pen fills each as fillRect does, with the brush's
   // colour set up once.
   painter_->setPen(Qt::NoPen);
@@ -364,10 +378,57 @@ const QImage& QtDrawContext::keptLine(int dx, int dy, QPoint& start) const {
   return slot.image;
 }
 
+bool QtDrawContext::directPixels(Pixels& p) const {
+  QPaintDevice* device = painter_->device();
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const QPainter::CompositionMode mode = painter_->compositionMode();
+  if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source) return false;
+  if (painter_->deviceTransform().type() != QTransform::TxNone || image->devicePixelRatio() != 1.0 ||
+      painter_->opacity() != 1.0 || painter_->testRenderHint(QPainter::Antialiasing) || !clipKnown_ ||
+      painter_->hasClipping() != clipped_)
+    return false;
+  // The painter holds the image unshared while it draws, so this writes where the painter does.
+  p.bits = reinterpret_cast<QRgb*>(image->bits());
+  p.stride = image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  p.width = image->width();
+  p.height = image->height();
+  return true;
+}
+
+void QtDrawContext::fillPixels(const Pixels& p, int x1, int y1, int x2, int y2, QRgb pixel) const {
+  const auto fill = [&](int l, int t, int r, int b) {
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, p.width);
+    b = std::min(b, p.height);
+    if (l >= r) return;
+    for (int y = t; y < b; ++y) std::fill_n(p.bits + y * p.stride + l, r - l, pixel);
+  };
+  if (!clipped_) {
+    fill(x1, y1, x2, y2);
+    return;
+  }
+  for (const QRect& c : clip_)
+    fill(std::max(x1, c.left()), std::max(y1, c.top()), std::min(x2, c.right() + 1), std::min(y2, c.bottom() + 1));
+}
+
+void QtDrawContext::fillSolid(const QRect& r, const QColor& colour) {
+  if (Pixels p; colour.alpha() == 255 && directPixels(p)) {
+    const int xa = r.left(), xb = r.left() + r.width(), ya = r.top(), yb = r.top() + r.height();
+    fillPixels(p, std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), colour.rgba());
+    return;
+  }
+  painter_->fillRect(r, colour);
+}
+
 bool QtDrawContext::plainPainter() const {
   return painter_->transform().type() == QTransform::TxNone &&
          painter_->compositionMode() == QPainter::CompositionMode_SourceOver &&
-         !painter_->testRenderHint(QPainter::Antialiasing);
+         !painter_->testRenderHint(QPainter::Antialiasing) && painter_->opacity() == 1.0;
 }
 
 void QtDrawContext::polyline(std::span<const DrawPoint> points) {
@@ -392,8 +453,7 @@ void QtDrawContext::polyline(std::span<const DrawPoint> points) {
         const DrawPoint& a = points[i - 1];
         const DrawPoint& b = points[i];
         if (a.x == b.x && a.y == b.y) continue;  // the stroker draws nothing for it
-        painter_->fillRect(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y))),
-                           colour);
+        fillSolid(QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y))), colour);
       }
       return;
     }
@@ -434,9 +494,17 @@ void QtDrawContext::drawBitmap(BitmapHandle bitmap, int x, int y) {
 }
 
 void QtDrawContext::setClipRect(const Rect& r) {
-  if (painter_) painter_->setClipRect(fillArea(r));
+  if (!painter_) return;
+  painter_->setClipRect(fillArea(r));
+  clipped_ = true;
+  // An empty or inverted rectangle is left to the painter to make of.
+  clipKnown_ = r.right > r.left && r.bottom > r.top;
+  clip_.assign(1, fillArea(r));
 }
 
 void QtDrawContext::clearClip() {
-  if (painter_) painter_->setClipping(false);
+  if (!painter_) return;
+  painter_->setClipping(false);
+  clipped_ = false;
+  clipKnown_ = true;
 }

@@ -82,8 +82,25 @@ class QtDrawContext : public DrawContext {
   const QFont& font() const;
   QFontMetrics metrics() const;
   void textAt(int x, int y, const QString& text);
-  // No transformation, the ordinary composition, no antialiasing: fills may stand in for strokes.
+  // No transformation, the ordinary composition, no antialiasing, full opacity: fills may stand in
+  // for strokes.
   bool plainPainter() const;
+  // A solid fill, its corners taken whichever way round, as the painter takes them.
+  void fillSolid(const QRect& r, const QColor& colour);
+  // The pixels of the image drawn on, where the context may write them itself: the painter draws
+  // on an image of 32-bit pixels through no transformation, at full opacity, with the ordinary
+  // composition, no antialiasing and a clip the context knows. There an opaque colour is exactly
+  // the pixel the painter would write, and writing it costs a fraction of the painter's way per
+  // rectangle (the panes fill hundreds of small ones).
+  struct Pixels {
+    QRgb* bits = nullptr;
+    qsizetype stride = 0;  // in pixels
+    int width = 0, height = 0;
+  };
+  bool directPixels(Pixels& p) const;
+  // Fills x1..x2-1, y1..y2-1 (x1 <= x2, y1 <= y2) with an opaque pixel, inside the image and
+  // the clip.
+  void fillPixels(const Pixels& p, int x1, int y1, int x2, int y2, QRgb pixel) const;
   // The line from (0, 0) to (dx, dy) in the selected pen, and where it starts in the image.
   const QImage& keptLine(int dx, int dy, QPoint& start) const;
 
@@ -96,5 +113,9 @@ class QtDrawContext : public DrawContext {
   bool transparent_ = false;
   TextAlign align_ = TextAlign::Left;
   QRegion touched_;
+  // The clip as the context last set it, or as the painter had it at the start, as rectangles.
+  bool clipped_ = false;
+  bool clipKnown_ = true;
+  std::vector<QRect> clip_;
   std::vector<QRect> rects_;  // fillRects' list, kept for the next call
 };
