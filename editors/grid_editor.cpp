@@ -576,10 +576,8 @@ void drawListRow() {
   // The row shows inverted: the text in its colour on white, the row inverted. Inside the row
   // that is the inverted colour on black, drawn in one pass; what of the text lies outside the
   // row keeps its own colour there.
-  d.fillRect(row, BRUSH_BLACK);
-  d.setClipRect(row);
   const Colour oldColour = d.setTextColour(~colour & 0xFFFFFF);
-  d.textOut(row.right, row.top, text);
+  d.textOnFill(row, BRUSH_BLACK, row.right, row.top, text);
   const int width = d.textWidth(text);
   const int height = d.textMetrics().height;
   // Where the text (a glyph may reach a little past its box) comes out of the row: left of it,

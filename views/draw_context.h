@@ -82,6 +82,18 @@ class DrawContext {
   virtual TextAlign setTextAlign(TextAlign align) = 0;
 
   virtual void textOut(int x, int y, std::string_view text) = 0;
+  // A line of text on a fill of its own, such as a list row: r filled with the brush, the text
+  // over it as textOut places it (without a background of its own) and clipped to r; the clip is
+  // cleared afterwards. A backend may keep the picture and show it again while the same row is
+  // drawn at the same place.
+  virtual void textOnFill(const Rect& r, BrushId brush, int x, int y, std::string_view text) {
+    fillRect(r, brush);
+    setClipRect(r);
+    const bool transparent = setTransparent(true);
+    textOut(x, y, text);
+    setTransparent(transparent);
+    clearClip();
+  }
   // Text with tab stops, x positions measured from tabOrigin; always left-aligned.
   virtual void tabbedTextOut(int x, int y, std::string_view text, std::span<const int> tabStops,
                              int tabOrigin) = 0;

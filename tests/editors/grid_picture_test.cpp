@@ -2,7 +2,8 @@
 // pixel against the picture kept in tests/editors/pictures: a fixture track with a signature
 // change, grooves and beats, notes of every kind the grid tells apart (selected, without
 // note-off, begun above the view, ending below it, outside the pitch range), a controller lane
-// and the current event's row. Making the drawing cheaper must not change a pixel.
+// and the current event's row. Making the drawing cheaper must not change a pixel, nor may the
+// row kept as a picture outlive what it shows.
 //
 // VLM_WRITE_PICTURES=1 writes the kept picture anew (only after a change meant to alter it).
 // A differing picture is written to the build folder beside the test, with the differences red.
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "editors/editor_frame.h"
@@ -119,10 +121,14 @@ class GridPicture : public ::testing::Test {
 
   // The editor's whole area drawn as the window draws it, on a light grey image.
   QImage draw(bool stretched = true) {
-    QImage image(640, 320, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(192, 192, 192));
     QtDrawingResources resources;
     makeFonts(resources, stretched);
+    return draw(resources);
+  }
+  // The same with a window's resources, which keep what its contexts keep between paints.
+  QImage draw(const QtDrawingResources& resources) {
+    QImage image(640, 320, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(192, 192, 192));
     QPainter painter(&image);
     QtDrawContext dc(resources);
     dc.begin(&painter);
@@ -178,6 +184,45 @@ TEST_F(GridPicture, ARowWiderThanTheAreaKeepsItsOverhangUninverted) {
   currentEvent = seekTime(editTrackFirst, SONG_START + 800);
   ASSERT_EQ(getKind(currentEvent), 0xB0);
   expectKeptPicture(draw(false), "grid_editor_wide_row.png");
+}
+
+// The current event's row is kept as a picture by the window's resources and shown again while
+// it stays the same. Whatever changes the row's pixels draws it anew: an edit of the current
+// event, another current event, the fonts made anew. Each picture drawn with the kept rows is
+// the one a fresh window draws, and its row is not the row before the change.
+TEST_F(GridPicture, TheKeptRowFollowsWhatTheRowShows) {
+  openFixture();
+  QtDrawingResources window;
+  makeFonts(window, true);
+  currentEvent = seekTime(editTrackFirst, SONG_START);
+  while (!isChainEnd(currentEvent) && !(getKind(currentEvent) == 0x90 && getData1(currentEvent) == 60)) currentEvent = nextEvent(currentEvent);
+  ASSERT_FALSE(isChainEnd(currentEvent)) << "the note at the start";
+  const QImage first = draw(window);
+  EXPECT_EQ(draw(window), first) << "the row shown again from its picture";
+  const auto rowOf = [](const QImage& image) {
+    const GridGeometry g = gridGeometry();
+    return image.copy(g.gridLeft, g.areaTop, g.gridWidth, unitH);
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the current note's velocity edited", [] { setData2(currentEvent, 99); }},
+      {"its pitch edited", [] { setData1(currentEvent, 61); }},
+      {"another current event", [] { currentEvent = nextEvent(currentEvent); }},
+      {"the fonts made anew with the faces' own widths", [&] { makeFonts(window, false); }},
+  };
+  for (const Change& change : changes) {
+    const QImage before = draw(window);
+    change.apply();
+    QtDrawingResources fresh;
+    fresh.fonts = window.fonts;
+    fresh.fontsCreated = true;
+    const QImage after = draw(window);
+    EXPECT_EQ(after, draw(fresh)) << change.name;
+    EXPECT_NE(rowOf(after), rowOf(before)) << change.name << " changes the row";
+  }
 }
 
 }  // namespace

@@ -140,9 +140,6 @@ TextMetrics QtDrawContext::textMetrics() {
   return {m.height(), m.averageCharWidth(), m.leading()};
 }
 
-int QtDrawContext::textWidth(std::string_view text) {
-  return metrics().horizontalAdvance(toQString(text));
-}
 
 Colour QtDrawContext::setTextColour(Colour colour) {
   const Colour old = textColour_;
@@ -194,6 +191,8 @@ const KeptText& keptText(const QString& text, const QFont& font, const QFontMetr
 
 }  // namespace
 
+int QtDrawContext::textWidth(std::string_view text) { return keptText(toQString(text), font(), metrics()).width; }
+
 void QtDrawContext::textAt(int x, int y, const QString& text) {
   const QFontMetrics m = metrics();
   const KeptText& k = keptText(text, font(), m);
@@ -211,6 +210,60 @@ void QtDrawContext::textAt(int x, int y, const QString& text) {
 
 void QtDrawContext::textOut(int x, int y, std::string_view text) {
   if (painter_) textAt(x, y, toQString(text));
+}
+
+// The glyphs of a long row cost more than all the fills of a pane, and a list shows the same row
+// on every repaint while its event stays: its picture is kept and copied back, pixel for pixel
+// what drawing it gives, since every input of those pixels is part of the key. Kept only where
+// the context writes pixels itself and the clip leaves the whole row to it.
+void QtDrawContext::textOnFill(const Rect& r, BrushId brush, int x, int y, std::string_view text) {
+  if (!painter_) return;
+  const QRect area = fillArea(r);
+  const QColor fill = brushColour(brush);
+  Pixels p;
+  if (area.isEmpty() || !fill.isValid() || fill.alpha() != 255 || !directPixels(p) || !QRect(0, 0, p.width, p.height).contains(area)) {
+    DrawContext::textOnFill(r, brush, x, y, text);
+    return;
+  }
+  const auto* image = static_cast<const QImage*>(painter_->device());
+  const QPoint at(x, y);
+  const auto same = [&](const KeptTextRow& k) {
+    return k.area == area && k.at == at && k.fill == fill.rgba() && k.textColour == textColour_ && k.align == align_ &&
+           k.format == image->format() && k.dotsPerMeterX == image->dotsPerMeterX() && k.dotsPerMeterY == image->dotsPerMeterY() &&
+           k.hints == painter_->renderHints() && k.text == text && k.font == font();
+  };
+  std::vector<KeptTextRow>& kept = resources_.keptRows;
+  const auto found = std::find_if(kept.begin(), kept.end(), same);
+  if (found != kept.end()) {
+    touch(area);
+    const auto copy = [&](const QRect& piece) {
+      for (int row = piece.top(); row <= piece.bottom(); ++row)
+        std::copy_n(found->pixels.data() + (row - area.top()) * area.width() + (piece.left() - area.left()), piece.width(),
+                    p.bits + row * p.stride + piece.left());
+    };
+    if (!clipped_) copy(area);
+    else
+      for (const QRect& c : clip_)
+        if (const QRect piece = area & c; !piece.isEmpty()) copy(piece);
+    clearClip();
+    return;
+  }
+  const bool whole = !clipped_ || std::any_of(clip_.begin(), clip_.end(), [&](const QRect& c) { return c.contains(area); });
+  const Colour colour = textColour_;
+  const TextAlign align = align_;
+  DrawContext::textOnFill(r, brush, x, y, text);
+  if (!whole) return;
+  KeptTextRow k{std::string(text), area, at, fill.rgba(), colour, align, font(), image->format(), image->dotsPerMeterX(),
+                image->dotsPerMeterY(), painter_->renderHints(), std::vector<QRgb>(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()))};
+  for (int row = area.top(); row <= area.bottom(); ++row)
+    std::copy_n(p.bits + row * p.stride + area.left(), area.width(), k.pixels.data() + (row - area.top()) * area.width());
+  constexpr std::size_t KEPT = 8;
+  if (kept.size() < KEPT) {
+    kept.push_back(std::move(k));
+  } else {
+    kept[resources_.nextKeptRow] = std::move(k);
+    resources_.nextKeptRow = (resources_.nextKeptRow + 1) % KEPT;
+  }
 }
 
 void QtDrawContext::tabbedTextOut(int x, int y, std::string_view text, std::span<const int> tabStops,

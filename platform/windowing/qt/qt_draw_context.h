@@ -12,11 +12,29 @@
 #include <QRegion>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "views/draw_context.h"
 
-// What a context draws with, owned by its window: the four fonts and the loaded bitmaps.
+// A line of text on its own fill as a context drew it (textOnFill), with all that made its
+// pixels, to be shown again.
+struct KeptTextRow {
+  std::string text;
+  QRect area;
+  QPoint at;
+  QRgb fill = 0;
+  Colour textColour = 0;
+  TextAlign align = TextAlign::Left;
+  QFont font;
+  QImage::Format format = QImage::Format_Invalid;
+  int dotsPerMeterX = 0, dotsPerMeterY = 0;
+  QPainter::RenderHints hints;
+  std::vector<QRgb> pixels;  // the area's, row by row
+};
+
+// What a context draws with, owned by its window: the four fonts and the loaded bitmaps, and the
+// text rows its contexts keep.
 struct QtDrawingResources {
   std::array<QFont, 4> fonts;
   bool fontsCreated = false;
@@ -24,6 +42,8 @@ struct QtDrawingResources {
   std::vector<QPixmap> bitmaps;   // handle k is bitmaps[k - 1]
   QColor windowColour{255, 255, 255};
   QColor windowTextColour{0, 0, 0};
+  mutable std::vector<KeptTextRow> keptRows;
+  mutable std::size_t nextKeptRow = 0;  // the one a new row replaces when all are taken
 };
 
 class QtDrawContext : public DrawContext {
@@ -47,6 +67,7 @@ class QtDrawContext : public DrawContext {
   bool setTransparent(bool transparent) override;
   TextAlign setTextAlign(TextAlign align) override;
   void textOut(int x, int y, std::string_view text) override;
+  void textOnFill(const Rect& r, BrushId brush, int x, int y, std::string_view text) override;
   void tabbedTextOut(int x, int y, std::string_view text, std::span<const int> tabStops, int tabOrigin) override;
   void drawTextCentred(const Rect& r, std::string_view text, bool vertically) override;
   void rectangle(const Rect& r) override;
