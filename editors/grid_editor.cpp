@@ -12,6 +12,7 @@
 #include "editors/note_edit.h"
 #include "model/chain_order.h"
 #include "model/chain_walk.h"
+#include "model/engine_pause.h"
 #include "model/engine_requests.h"
 #include "model/engine_state.h"
 #include "model/name_tables.h"
@@ -381,6 +382,31 @@ void drawNoteFills() {
   }
 }
 
+// Where the last drawing's walk began, for the next drawing: a repaint, a scroll by a page or a
+// step finds its place from there within a few chunks, where a seek from the track's start passes
+// every chunk before it (the cost of a long track). Used only for the chain it was found in and
+// while the count of edit pauses stands still: every change of the track (the tools, undo,
+// quantizing, a recording taken over) happens inside such a pause, and may move or free the
+// chunk.
+struct SeekMemory {
+  FarPtr chain = 0;
+  std::uint32_t pauses = 0;
+  FarPtr chunk = 0;  // the first event of the chunk the walk began in
+};
+SeekMemory seekMemory;
+
+// seekTime(editTrackFirst, t) through the memory.
+FarPtr seekForDrawing(std::uint32_t t) {
+  FarPtr start = editTrackFirst;
+  if (seekMemory.chunk != 0 && seekMemory.chain == editTrackFirst && seekMemory.pauses == editPauseCount()) {
+    const FarPtr before = chunkStartBefore(seekMemory.chunk, t);
+    if (before != 0) start = before;
+  }
+  const FarPtr chunk = skipChunksBefore(start, t);
+  seekMemory = {editTrackFirst, editPauseCount(), chunk != editTrackFirst ? chunk : 0};
+  return walkToTime(chunk, t);
+}
+
 // The notes from gridTimeZoom x 768 ticks before the first visible tick (so that long notes that
 // started earlier are found) to the last visible tick, paired with their note-offs in the same
 // walk: per kind and pitch the open note-ons form a stack, as findNoteOff nests them. Notes still
@@ -399,7 +425,7 @@ FarPtr drawNotes(const GridGeometry& g) {
   const Tick last = lastVisibleTick() - positionOffset;
   const Tick from = std::max<Tick>(first - zoom * 768, 0);
   const int highest = lowestPitch + g.visibleSemitones;
-  const FarPtr start = seekTime(editTrackFirst, static_cast<std::uint32_t>(from));
+  const FarPtr start = seekForDrawing(static_cast<std::uint32_t>(from));
   for (SlotWalk w(start); w.more() && w.time() <= last; w.next()) {
     const std::uint8_t kind = w.kind();
     if (kind < 0x80 || kind > 0x9F) continue;
@@ -1632,4 +1658,5 @@ void resetGridEditor() {
   playLineTick = -1;
   markerPitch = -1;
   nextScrollAt = 0;
+  seekMemory = {};
 }

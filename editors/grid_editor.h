@@ -2,8 +2,9 @@
 // downwards, a keyboard strip above it, a controller lane to its right and one list row above
 // the keyboard showing the current event.
 //
-// Drawing walks the track from the first visible event (seekTime) to the last visible tick, so
-// its cost grows with what is on screen, not with the track. Nothing is redrawn while a mouse
+// Drawing walks the track from the first visible event to the last visible tick, finding the
+// first from the chunk where the last drawing's walk began (or from the track's start after any
+// change), so its cost grows with what is on screen, not with the track. Nothing is redrawn while a mouse
 // button is held over the grid: the tools draw inverted outlines only and leave their redraws
 // to the editor tick.
 #pragma once

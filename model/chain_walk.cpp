@@ -101,17 +101,38 @@ FarPtr lastBeforeEnd(FarPtr slot) {
   return prevSlot(e);
 }
 
-FarPtr seekTime(FarPtr first, std::uint32_t t) {
-  FarPtr r = first;
-  FarPtr p = first;
+FarPtr seekTime(FarPtr first, std::uint32_t t) { return walkToTime(skipChunksBefore(first, t), t); }
+
+FarPtr skipChunksBefore(FarPtr start, std::uint32_t t) {
+  FarPtr r = start;
+  FarPtr p = start;
   for (;;) {
     const std::uint8_t kind = getKind(p);
     if (kind == END || kind == LINK_NEXT || getTime(p) >= t) break;
     r = p;
     p = nextChunkStart(r);
   }
+  return r;
+}
+
+FarPtr walkToTime(FarPtr from, std::uint32_t t) {
+  FarPtr r = from;
   while (!isChainEnd(r) && getTime(r) < t) r = nextEvent(r);
   return r;
+}
+
+FarPtr chunkStartBefore(FarPtr firstOfChunk, std::uint32_t t) {
+  FarPtr p = firstOfChunk;
+  for (;;) {
+    const std::uint8_t kind = getKind(p);
+    if (isEventKind(kind) && getTime(p) < t) return p;
+    // Slot 0 of the chunk links to the one before.
+    const FarPtr before = p - SLOT_SIZE;
+    if (getKind(before) != LINK_PREV) return 0;
+    const FarPtr prev = getLink(before);
+    if (prev == 0) return 0;
+    p = prev + FIRST_EVENT_OFFSET;
+  }
 }
 
 FarPtr seekTimeAtOrBefore(FarPtr first, std::uint32_t t) {

@@ -13,6 +13,14 @@ FarPtr chunkStart(FarPtr slot);  // slot 1 of the slot's chunk
 FarPtr trackEnd(FarPtr slot);    // the chain's END slot
 FarPtr lastBeforeEnd(FarPtr slot);
 FarPtr seekTime(FarPtr first, std::uint32_t t);      // first event at or after t, or END
+// seekTime in two steps, for a walker that remembers where it began: the chunk skip from `start`
+// (the chain's first event, or an event first in its chunk and before t) to the last chunk whose
+// first event lies before t, and the walk from there to the first event at or after t.
+FarPtr skipChunksBefore(FarPtr start, std::uint32_t t);
+FarPtr walkToTime(FarPtr from, std::uint32_t t);
+// From the first event of a chunk back to the nearest chunk (itself included) whose first slot is
+// an event before t; 0 when the chain's first chunk is passed.
+FarPtr chunkStartBefore(FarPtr firstOfChunk, std::uint32_t t);
 FarPtr seekTimeAtOrBefore(FarPtr first, std::uint32_t t);  // last event at or before t (tempo and signature maps)
 // The static sentinel slot of kind END that nextChunkStart returns. It lies in frame 0 behind the
 // engine state record, where no chunk can be; the engine library writes it when it builds the

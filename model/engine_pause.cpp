@@ -1,5 +1,6 @@
 #include "model/engine_pause.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +10,8 @@ namespace {
 
 // Long enough for any timer pass; a callback that never finishes must not hang the program.
 constexpr auto TIMER_PASS_WAIT = std::chrono::milliseconds(200);
+
+std::atomic<std::uint32_t> pauses{0};
 
 }  // namespace
 
@@ -20,6 +23,7 @@ void waitForTimerPass() {
 }
 
 int pauseForEdit() {
+  pauses.fetch_add(1, std::memory_order_relaxed);
   EngineState& st = engineState();
   const bool wasRunning = sharedLoad(&st.stopped) == 0;
   if (wasRunning) sharedStore(&st.stopped, std::int16_t{1}, std::memory_order_seq_cst);
@@ -29,8 +33,11 @@ int pauseForEdit() {
 }
 
 void resumeAfterEdit(int paused) {
+  pauses.fetch_add(1, std::memory_order_relaxed);
   if (paused == 1) sharedStore(&engineState().stopped, std::int16_t{0}, std::memory_order_release);
 }
+
+std::uint32_t editPauseCount() { return pauses.load(std::memory_order_relaxed); }
 
 std::int32_t freeChunksNow() {
   EngineState& st = engineState();

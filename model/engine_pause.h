@@ -9,6 +9,9 @@
 int pauseForEdit();
 // Clears stopped only when the matching pauseForEdit returned 1.
 void resumeAfterEdit(int paused);
+// How many pauses and resumes there were: every change of song data by the program happens
+// inside a pause, so a place in a chain found while the count stood still is still there.
+std::uint32_t editPauseCount();
 
 // Waits until the timer callback is outside its pass, after the caller has stored what keeps the
 // next pass away from its data (stopped, a track's hasData). The wait's load is sequentially

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "editors/event_row.h"
+#include "editors/note_edit.h"
+#include "model/engine_requests.h"
 #include "platform/windowing/cursor.h"
 #include "processing/quantize.h"
 #include "tests/editors/editor_fixture.h"
@@ -321,6 +324,98 @@ TEST_F(GridEditor, UndoRestoresTheTrackByteForByteAfterSeveralEdits) {
     EXPECT_TRUE(std::equal(before[i].bytes, before[i].bytes + 6, after[i].bytes)) << "slot " << i;
   EXPECT_TRUE(poolOk());
   EXPECT_EQ(editTrackFirst, trackRecord(0, 0).firstEvent);
+}
+
+// A drawing begins its walk in the chunk where the last one began. Whatever moves or frees the
+// track's chunks must not leave the grid walking from there: after each change below (made as
+// the editor's tools make it), and after scrolls back and on, the grid draws exactly what a grid
+// that remembers nothing draws.
+TEST_F(GridEditor, AfterEveryChangeTheGridDrawsTheTrackAsItIsNow) {
+  Events events;
+  for (int i = 0; i < 1500; ++i) {
+    const Tick on = 3072 + 48 * i;
+    events.push_back(noteOn(on, 0, 48 + i % 24, 40 + i % 80));
+    if (i % 4 == 0) events.push_back(controller(on, 0, 7, i % 128));
+    events.push_back(noteOff(on + 96, 0, 48 + i % 24));
+  }
+  std::stable_sort(events.begin(), events.end(), [](const ChainEvent& a, const ChainEvent& b) { return a.time < b.time; });
+  openGrid(events);
+  const Tick middle = 3072 + 48 * 900, page = 13 * unitH * songSettings().gridTimeZoom;
+  const auto drawing = [&](Tick at) {
+    host.dc.log.clear();
+    redrawGrid(at);
+    return host.dc.log;
+  };
+  // The same drawing by a grid that remembers nothing (as at a fresh start, at the same pitches).
+  const auto fresh = [&](Tick at) {
+    const int lowest = lowestPitch;
+    resetGridEditor();
+    lowestPitch = lowest;
+    return drawing(at);
+  };
+  // The note at `i` (of the fixture) as it stands now.
+  const auto note = [&](int i) { return noteAt(3072 + 48 * i, 48 + i % 24); };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+    Tick at;  // where the grid is drawn after it
+  };
+  const Change changes[] = {
+      {"notes inserted before the place and in view", [&] {
+         takeEditorSnapshot();
+         const EnginePauseScope pause;
+         for (int k = 0; k < 40; ++k) {
+           const auto at = static_cast<std::uint32_t>(3072 + 48 * (k < 20 ? 880 : 905) + k);
+           ASSERT_NE(insertEventAt(at, true, makeEventSlot(100, 64, at, 0x90)), 0u);
+           ASSERT_NE(insertEventAt(at + 5, false, makeEventSlot(100, 0, at + 5, 0x80)), 0u);
+         }
+         relocateEditedTrackNow();
+       }, middle},
+      {"notes deleted before it and in view", [&] {
+         const EnginePauseScope pause;
+         for (int i = 600; i < 930; i += 2) deleteNote(note(i));
+         relocateEditedTrackNow();
+       }, middle},
+      {"the track rebuilt with notes moved", [&] {
+         std::vector<NoteMove> moves;
+         for (int i = 701; i < 930; i += 6) {  // notes the deletion above left
+           int open = 0;
+           const FarPtr on = note(i), off = findNoteOff(on, open);
+           moves.push_back({on, off, getTime(on) + 30, getTime(off) + 30, getData1(on) + 2});
+         }
+         const EnginePauseScope pause;
+         ASSERT_EQ(rebuildWithMoves(moves, false), 1);
+         relocateEditedTrackNow();
+       }, middle},
+      {"undone", [&] { EXPECT_EQ(editorCommand(CMD_UNDO), 1); }, middle},
+      {"a note inserted in the grid", [&] {
+         redrawGrid(3072 + 48 * 300);
+         press(2, xOf(70), yOf(3072 + 48 * 300 + 200), 50);
+         redrawGrid(middle);
+       }, middle},
+      {"scrolled back by three pages", [] {}, middle - 3 * page},
+      {"scrolled back to the start", [] {}, SONG_START},
+      {"scrolled on to the end", [] {}, 3072 + 48 * 1490},
+      {"scrolled back by a page", [] {}, 3072 + 48 * 1490 - page},
+      {"the last notes deleted while the end is shown", [&] {
+         drawing(3072 + 48 * 1490);
+         const EnginePauseScope pause;
+         for (int i = 1250; i < 1500; ++i)
+           if (const FarPtr on = note(i); on != 0) deleteNote(on);
+         relocateEditedTrackNow();
+       }, 3072 + 48 * 1230},
+  };
+  for (const Change& change : changes) {
+    drawing(middle);
+    change.apply();
+    ASSERT_TRUE(poolOk()) << change.name;
+    const auto drawn = drawing(change.at);
+    const auto expected = fresh(change.at);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const std::string& l) { return l.find("brush 2") != std::string::npos; }),
+              20)
+        << change.name << ": notes are drawn";
+    EXPECT_EQ(drawn, expected) << change.name;
+  }
 }
 
 TEST_F(GridEditor, TheCurrentEventRowShowsTheNoteInTheListFormat) {
