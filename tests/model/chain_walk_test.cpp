@@ -158,6 +158,9 @@ TEST_F(ChainWalkTest, SeekTimeFindsTheFirstEventAtOrAfterAndTheLastAtOrBefore) {
   const std::vector<FarPtr> places = eventPlaces(chain);
   const FarPtr end = trackEnd(chain.first);
 
+  std::vector<FarPtr> chunkFirsts;
+  for (FarPtr c = chain.first - FIRST_EVENT_OFFSET; c != 0; c = getLink(c + LINK_NEXT_OFFSET)) chunkFirsts.push_back(c + FIRST_EVENT_OFFSET);
+  ASSERT_GE(chunkFirsts.size(), 3u);
   std::vector<std::uint32_t> probes = {0, 3071, 3072, 3073, 0xFF000};
   for (FarPtr p : places) {
     probes.push_back(getTime(p) - 1);
@@ -176,6 +179,14 @@ TEST_F(ChainWalkTest, SeekTimeFindsTheFirstEventAtOrAfterAndTheLastAtOrBefore) {
       if (getTime(p) <= t) atOrBefore = p;
     EXPECT_EQ(seekTime(chain.first, t), atOrAfter) << "t = " << t;
     EXPECT_EQ(seekTimeAtOrBefore(chain.first, t), atOrBefore) << "t = " << t;
+    // The same from every chunk as a remembered place: back to a chunk begun before t (past the
+    // one that begins inside the text), then on.
+    for (std::size_t c = 0; c < chunkFirsts.size(); ++c) {
+      const FarPtr before = chunkStartBefore(chunkFirsts[c], t);
+      if (before != 0) EXPECT_LT(getTime(before), t) << "t = " << t << ", from chunk " << c;
+      EXPECT_EQ(walkToTime(skipChunksBefore(before != 0 ? before : chain.first, t), t), atOrAfter)
+          << "t = " << t << ", from chunk " << c;
+    }
   }
   const BuiltChain empty = buildChain({});
   EXPECT_EQ(seekTime(empty.first, 5), empty.first);
