@@ -193,8 +193,13 @@ void hLine(DrawContext& d, int x1, int x2, int y) {
   d.polyline(points);
 }
 
-void drawTimeLines(const GridGeometry& g) {
-  DrawContext& d = *dc();
+// The time lines of the visible rows, walked from the signature map: per bar its sub-divisions
+// and beats (a dotted beat, a light grey sub-division), then the bar line over them (black), then
+// its number (its place; the text is made when drawn). `line(y, kind)` and `number(bar, x, y)`
+// are called in drawing order.
+enum class TimeLine { Sub, Beat, Bar };
+template <class Line, class Number>
+void walkTimeLines(const GridGeometry& g, int textHeight, Line line, Number number) {
   const int zoom = timeZoom();
   const int gap = zoom <= 11 ? 0 : (zoom <= 31 ? 1 : 2);
   // Song positions of the visible rows.
@@ -208,13 +213,7 @@ void drawTimeLines(const GridGeometry& g) {
   FarPtr nextSig = nextEvent(sig);
   Tick bar = sigTime;
   if (from > sigTime) bar = sigTime + (from - sigTime) / s.barLength() * s.barLength();
-  const int x1 = g.gridLeft, x2 = g.splitX + 1;
   int lastY = -1000;
-  const int oldFont = selectFont(d, FONT_TINY);
-  const Colour oldColour = d.setTextColour(rgb(255, 0, 0));
-  const TextAlign oldAlign = d.setTextAlign(TextAlign::Left);
-  const bool oldTransparent = d.setTransparent(true);
-  const int textHeight = d.textMetrics().height;
   const bool groove = songSettings().hideGroove == 0;
   const Tick sub = noteValue();
   while (bar <= to) {
@@ -239,28 +238,69 @@ void drawTimeLines(const GridGeometry& g) {
       if (!isBeat && !groove) continue;
       const int y = yOfTick(g, t - entryOffset);
       if (y < g.gridTop || y >= g.gridBottom || y - lastY <= gap) continue;
-      if (isBeat) {
-        d.selectPen(PEN_DOTTED);
-        hLine(d, x1, x2, y);
-      } else {
-        d.fillRect(rectOf(x1, y, x2, y + 1), BRUSH_LIGHT_GREY);
-      }
+      line(y, isBeat ? TimeLine::Beat : TimeLine::Sub);
       lastY = y;
     }
     const int y = yOfTick(g, bar - entryOffset);
-    if (y >= g.gridTop && y < g.gridBottom) {
-      d.fillRect(rectOf(x1, y, x2, y + 1), BRUSH_BLACK);
-    }
+    if (y >= g.gridTop && y < g.gridBottom) line(y, TimeLine::Bar);
     const int yEnd = yOfTick(g, barEnd - entryOffset);
-    if (yEnd - y > textHeight && yEnd > g.gridTop + textHeight) {
-      const std::string position = formatPosition(bar);
-      std::string number = position.substr(0, 4);
-      number.erase(0, number.find_first_not_of(' '));
-      d.textOut(x1 + 2, std::max(y + 1, g.gridTop + 1), number);
-    }
+    if (yEnd - y > textHeight && yEnd > g.gridTop + textHeight) number(bar, g.gridLeft + 2, std::max(y + 1, g.gridTop + 1));
     lastY = y;
     bar = barEnd;
   }
+}
+
+int barNumberHeight(DrawContext& d) {
+  const int oldFont = selectFont(d, FONT_TINY);
+  const int height = d.textMetrics().height;
+  selectFont(d, oldFont);
+  return height;
+}
+
+// The note pane's white, but for the rows a sub-division or bar line covers from end to end
+// (it is drawn over them at once).
+void fillPane(const GridGeometry& g) {
+  DrawContext& d = *dc();
+  static std::vector<int> covered;
+  covered.clear();
+  walkTimeLines(g, barNumberHeight(d), [](int y, TimeLine kind) {
+    if (kind != TimeLine::Beat) covered.push_back(y);
+  }, [](Tick, int, int) {});
+  std::sort(covered.begin(), covered.end());
+  static std::vector<Rect> bands;
+  bands.clear();
+  int top = g.gridTop;
+  for (int y : covered) {
+    if (y > top) bands.push_back(rectOf(g.gridLeft, top, g.splitX + 1, y));
+    top = std::max(top, y + 1);
+  }
+  if (g.gridBottom > top) bands.push_back(rectOf(g.gridLeft, top, g.splitX + 1, g.gridBottom));
+  d.fillRects(bands, BRUSH_WHITE);
+}
+
+void drawTimeLines(const GridGeometry& g) {
+  DrawContext& d = *dc();
+  const int x1 = g.gridLeft, x2 = g.splitX + 1;
+  const int oldFont = selectFont(d, FONT_TINY);
+  const Colour oldColour = d.setTextColour(rgb(255, 0, 0));
+  const TextAlign oldAlign = d.setTextAlign(TextAlign::Left);
+  const bool oldTransparent = d.setTransparent(true);
+  walkTimeLines(
+      g, d.textMetrics().height,
+      [&](int y, TimeLine kind) {
+        if (kind == TimeLine::Beat) {
+          d.selectPen(PEN_DOTTED);
+          hLine(d, x1, x2, y);
+        } else {
+          d.fillRect(rectOf(x1, y, x2, y + 1), kind == TimeLine::Bar ? BRUSH_BLACK : BRUSH_LIGHT_GREY);
+        }
+      },
+      [&](Tick bar, int x, int y) {
+        const std::string position = formatPosition(bar);
+        std::string number = position.substr(0, 4);
+        number.erase(0, number.find_first_not_of(' '));
+        d.textOut(x, y, number);
+      });
   d.selectPen(PEN_BLACK);
   d.setTransparent(oldTransparent);
   d.setTextAlign(oldAlign);
@@ -518,50 +558,75 @@ void drawLaneHeader(const GridGeometry& g) {
 }
 
 // The lane's events from the first visible tick on; `start` is an event at or before it where
-// the walk may begin (0: sought here).
+// the walk may begin (0: sought here). The bars reach the lane's right edge, so its white is
+// needed only left of the longest bar on each row.
 void drawLane(const GridGeometry& g, FarPtr start = 0) {
   DrawContext& d = *dc();
   if (g.laneRight <= g.laneLeft) return;
-  const Rect pane = rectOf(g.laneLeft, g.gridTop, g.laneRight, g.gridBottom);
-  d.fillRect(pane, BRUSH_WHITE);
+  struct Bar {
+    Rect rect;
+    BrushId brush;
+  };
+  static std::vector<Bar> bars;
+  bars.clear();
+  if (editTrackFirst != 0) {
+    const int lane = songSettings().gridLane;
+    const Tick first = firstVisibleTick - positionOffset;
+    const Tick last = lastVisibleTick() - positionOffset;
+    const int width = g.laneRight - g.laneLeft;
+    const int height = std::max(unitH / 8, 1);
+    const bool centred = lane == -1 || lane >= 0;
+    if (start == 0) start = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)));
+    for (SlotWalk w(start); w.more() && w.time() <= last; w.next()) {
+      if (w.time() < first) continue;
+      const std::uint8_t kind = w.kind();
+      if (kind < 0x90 || kind > 0xEF) continue;
+      // A controller lane skips the other events on the slot's bytes.
+      if (lane >= 0 && ((kind & 0xF0) != 0xB0 || (w.bytes[0] & 0x7F) != lane)) continue;
+      const FarPtr e = w.slot;
+      int value = 0;
+      if (!laneValue(e, lane, value)) continue;
+      bool selected = false;
+      if (lane == -5) {
+        const FarPtr off = noteOffOf(e);
+        if (off == 0) continue;
+        selected = (farToHost(off)[4] & MARK_SELECTED) != 0;
+      }
+      const int y = yOfTick(g, static_cast<Tick>(getTime(e)));
+      if (y < g.gridTop || y >= g.gridBottom) continue;
+      int length = value * (width - 3) / 128;
+      if (lane == -5) length = std::max(length, 1);
+      if (length <= 0) continue;
+      BrushId brush = BRUSH_GREY;
+      if (centred) brush = value < 64 ? BRUSH_ORANGE : (value == 64 ? BRUSH_BLACK : BRUSH_RED);
+      else if (selected) brush = BRUSH_BLACK;
+      else if (value > 126) brush = BRUSH_RED;
+      bars.push_back({rectOf(g.laneRight - length, y, g.laneRight, std::min(y + height, g.gridBottom)), brush});
+    }
+  }
+  // The white left of the bars, row by row, in bands of rows alike.
+  static std::vector<int> covered;
+  covered.assign(static_cast<std::size_t>(std::max(g.gridBottom - g.gridTop, 0)), 0);
+  for (const Bar& b : bars)
+    for (int y = b.rect.top; y < b.rect.bottom; ++y) {
+      int& c = covered[static_cast<std::size_t>(y - g.gridTop)];
+      c = std::max(c, g.laneRight - b.rect.left);
+    }
+  static std::vector<Rect> white;
+  white.clear();
+  for (int y = g.gridTop; y < g.gridBottom;) {
+    const int c = covered[static_cast<std::size_t>(y - g.gridTop)];
+    int end = y + 1;
+    while (end < g.gridBottom && covered[static_cast<std::size_t>(end - g.gridTop)] == c) ++end;
+    white.push_back(rectOf(g.laneLeft, y, g.laneRight - c, end));
+    y = end;
+  }
+  d.fillRects(white, BRUSH_WHITE);
   const PenId oldPen = d.selectPen(PEN_GREY);
   const DrawPoint border[2] = {{g.laneLeft, g.gridTop}, {g.laneLeft, g.gridBottom}};
   d.polyline(border);
   d.selectPen(oldPen);
-  if (editTrackFirst == 0) return;
-  const int lane = songSettings().gridLane;
-  const Tick first = firstVisibleTick - positionOffset;
-  const Tick last = lastVisibleTick() - positionOffset;
-  const int width = g.laneRight - g.laneLeft;
-  const int height = std::max(unitH / 8, 1);
-  const bool centred = lane == -1 || lane >= 0;
-  if (start == 0) start = seekTime(editTrackFirst, static_cast<std::uint32_t>(std::max<Tick>(first, 0)));
-  for (SlotWalk w(start); w.more() && w.time() <= last; w.next()) {
-    if (w.time() < first) continue;
-    const std::uint8_t kind = w.kind();
-    if (kind < 0x90 || kind > 0xEF) continue;
-    // A controller lane skips the other events on the slot's bytes.
-    if (lane >= 0 && ((kind & 0xF0) != 0xB0 || (w.bytes[0] & 0x7F) != lane)) continue;
-    const FarPtr e = w.slot;
-    int value = 0;
-    if (!laneValue(e, lane, value)) continue;
-    bool selected = false;
-    if (lane == -5) {
-      const FarPtr off = noteOffOf(e);
-      if (off == 0) continue;
-      selected = (farToHost(off)[4] & MARK_SELECTED) != 0;
-    }
-    const int y = yOfTick(g, static_cast<Tick>(getTime(e)));
-    if (y < g.gridTop || y >= g.gridBottom) continue;
-    int length = value * (width - 3) / 128;
-    if (lane == -5) length = std::max(length, 1);
-    if (length <= 0) continue;
-    BrushId brush = BRUSH_GREY;
-    if (centred) brush = value < 64 ? BRUSH_ORANGE : (value == 64 ? BRUSH_BLACK : BRUSH_RED);
-    else if (selected) brush = BRUSH_BLACK;
-    else if (value > 126) brush = BRUSH_RED;
-    d.fillRect(rectOf(g.laneRight - length, y, g.laneRight, std::min(y + height, g.gridBottom)), brush);
-  }
+  for (const Bar& b : bars) d.fillRect(b.rect, b.brush);
 }
 
 void drawPlayLine(const GridGeometry& g, int y) {
@@ -579,7 +644,7 @@ void drawGridBody() {
   const GridGeometry g = gridGeometry();
   DrawContext& d = *dc();
   playLineY = -1;
-  d.fillRect(rectOf(g.gridLeft, g.gridTop, g.splitX + 1, g.gridBottom), BRUSH_WHITE);
+  fillPane(g);
   d.setClipRect(rectOf(g.gridLeft, g.gridTop, g.splitX + 1, g.gridBottom));
   drawTimeLines(g);
   const FarPtr walked = drawNotes(g);
