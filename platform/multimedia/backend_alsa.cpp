@@ -22,6 +22,7 @@
 #include "platform/multimedia/alsa_schedule.h"
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
+#include "platform/multimedia/device_backends.h"
 #include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/midi_bytes.h"
 
@@ -35,7 +36,7 @@ void silentAlsa(const char*, int, const char*, int, const char*, ...) {}
 void silentRtMidi(RtMidiError::Type, const std::string&, void*) {}
 
 bool sequencerReachable() {
-  silenceAlsaLibrary();
+  silenceAlsaMessages();
   return access(SEQUENCER_DEVICE, R_OK | W_OK) == 0;
 }
 
@@ -283,7 +284,7 @@ class AlsaSource final : public DeviceSource {
 
 }  // namespace
 
-void silenceAlsaLibrary() {
+void silenceAlsaMessages() {
   static const bool silenced = [] {
     snd_lib_error_set_handler(silentAlsa);
     return true;
@@ -291,7 +292,7 @@ void silenceAlsaLibrary() {
   (void)silenced;
 }
 
-DeviceSource& alsaSource() {
+DeviceSource& alsaDeviceSource() {
   static AlsaSource source;
   return source;
 }

@@ -22,6 +22,7 @@
 
 #include "platform/multimedia/backend.h"
 #include "platform/multimedia/bounded_queue.h"
+#include "platform/multimedia/device_backends.h"
 #include "platform/multimedia/due_order.h"
 #include "platform/multimedia/layer_clock.h"
 #include "platform/multimedia/midi_bytes.h"
@@ -559,7 +560,7 @@ class JackSource final : public DeviceSource {
 
 }  // namespace
 
-bool jackServerAnswers() {
+bool jackAnswersNow() {
   if (session != nullptr && session->alive()) return true;
   if (listingHold.held) return listingHold.client != nullptr;
   jack_client_t* client = openClient();
@@ -568,7 +569,7 @@ bool jackServerAnswers() {
   return true;
 }
 
-DeviceSource& jackSource() {
+DeviceSource& jackDeviceSource() {
   static JackSource source;
   return source;
 }

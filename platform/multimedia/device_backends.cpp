@@ -1,0 +1,7 @@
+// libvlm_devices' one entry: its backends, for libvlm_system to call (device_library.cpp).
+#include "platform/multimedia/device_backends.h"
+
+const DeviceBackends* vlmDeviceBackends() {
+  static const DeviceBackends backends{&alsaDeviceSource, &jackDeviceSource, &silenceAlsaMessages, &jackAnswersNow};
+  return &backends;
+}
