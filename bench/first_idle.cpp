@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
   const StartAhead ahead;
   QApplication app(argc, argv);
+  const FontsAhead fonts;
   std::unique_ptr<FirstPaint> watch;
   StartOptions options;
   options.programFile = argv[0];

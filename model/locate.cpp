@@ -138,12 +138,18 @@ EntryPosition entryAtPosition(Tick position) {
 
 void setChaseFunction(ChaseFunction compute) { chaseFunction = compute; }
 
-void locate(Tick position) {
+namespace {
+
+enum class NotesSounding { perhaps, unlessStartedFromOutside };
+
+void moveEngineTo(Tick position, NotesSounding sounding) {
   EngineState& s = engineState();
   const int paused = pauseForEdit();
   const std::uint8_t recordingWasActive = sharedLoad(&s.recordingActive);
   if (recordingWasActive) sharedStore(&s.recordingActive, std::uint8_t{0});
-  requestAllNotesOff();
+  // The engine raises these before it runs from outside; only the program's poll takes them.
+  if (sounding == NotesSounding::perhaps || sharedLoad(&s.extStarted) != 0 || sharedLoad(&s.extContinued) != 0)
+    requestAllNotesOff();
 
   const Tick a = std::clamp<Tick>(position, 0, MAX_POSITION);
   const MainLayerAt main = mainLayerAt(a);
@@ -184,6 +190,12 @@ void locate(Tick position) {
   if (recordingWasActive) sharedStore(&s.recordingActive, recordingWasActive);
   resumeAfterEdit(paused);
 }
+
+}  // namespace
+
+void locate(Tick position) { moveEngineTo(position, NotesSounding::perhaps); }
+
+void locateAtStart(Tick position) { moveEngineTo(position, NotesSounding::unlessStartedFromOutside); }
 
 void prepareCycle() {
   EngineState& s = engineState();

@@ -25,6 +25,11 @@ EntryPosition entryAtPosition(Tick position);
 // for the engine to serve it; with "C&hase Events" on, has the chase table computed and
 // requested; with cycle on, prepares the cycle restart values.
 void locate(Tick position);
+// The same for the program's start, before anything it offers can have set the engine playing.
+// A freshly initialised engine has nothing sounding (its sounding-notes lists are empty and no
+// pedal is held), so the notes-off request, which waits up to a housekeeping pass of the timer,
+// is made only when a MIDI start or continue from outside has already run the engine.
+void locateAtStart(Tick position);
 
 // Re-seeks one track of the main or the parallel layer at the current position after an edit,
 // and, with cycle on, its cycle restart values.

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   const QtMessageHandler standard = qInstallMessageHandler(startingUp);
   QApplication app(argc, argv);
   qInstallMessageHandler(standard);
+  const FontsAhead fonts;
 
   StartOptions options;
   // The program's own file, wherever it was started from: the help lies beside it.

@@ -143,7 +143,7 @@ void ShellWindow::onCreate() {
   enableCommandItems(h);
 
   chooseInitialSong();
-  moveSongPositionToStart();
+  locateAtStart(songStartPosition());
 }
 
 void ShellWindow::chooseInitialSong() {
@@ -177,10 +177,9 @@ void ShellWindow::chooseInitialSong() {
   setSongFileName(UNTITLED);
 }
 
-void moveSongPositionToStart() {
-  const Tick start = sharedLoad(&engineState().songMode) != 0 ? entryStart(0) : 3072;
-  locate(start);
-}
+Tick songStartPosition() { return sharedLoad(&engineState().songMode) != 0 ? entryStart(0) : 3072; }
+
+void moveSongPositionToStart() { locate(songStartPosition()); }
 
 void ShellWindow::onPaint(DrawContext& dc, const Rect& dirty) {
   setCurrentDc(&dc);

@@ -58,6 +58,8 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   bool destroyed_ = false;
 };
 
-// Moves the song position to the start: tick 3072 in pattern mode, the first arrangement entry's
-// start in song mode; the engine is located there.
+// The song position's start: tick 3072 in pattern mode, the first arrangement entry's start in
+// song mode.
+Tick songStartPosition();
+// Moves the song position to the start; the engine is located there.
 void moveSongPositionToStart();

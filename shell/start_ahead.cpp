@@ -1,10 +1,14 @@
 #include "shell/start_ahead.h"
 
+#include <QFontDatabase>
+#include <QStringList>
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "files/settings_file.h"
 #include "platform/multimedia/gm_synth.h"
@@ -34,4 +38,16 @@ StartAhead::StartAhead() {
 StartAhead::~StartAhead() {
   dropPreparedSynth();
   dropPreparedDeviceLists();
+}
+
+FontsAhead::FontsAhead() {
+  try {
+    filler_ = std::thread([] { QFontDatabase::families(); });
+  } catch (const std::system_error&) {
+    // Then the first font fills it.
+  }
+}
+
+FontsAhead::~FontsAhead() {
+  if (filler_.joinable()) filler_.join();
 }

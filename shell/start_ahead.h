@@ -5,10 +5,26 @@
 // the program's run; what no open took goes with it.
 #pragma once
 
+#include <thread>
+
 class StartAhead {
  public:
   StartAhead();
   ~StartAhead();
   StartAhead(const StartAhead&) = delete;
   StartAhead& operator=(const StartAhead&) = delete;
+};
+
+// Once the application object exists: the font database (the machine's font configuration read
+// and every font listed, several milliseconds) is filled on a thread while the program starts
+// its engine and builds its menus. The window's first font waits for it where it is not done.
+class FontsAhead {
+ public:
+  FontsAhead();
+  ~FontsAhead();
+  FontsAhead(const FontsAhead&) = delete;
+  FontsAhead& operator=(const FontsAhead&) = delete;
+
+ private:
+  std::thread filler_;
 };

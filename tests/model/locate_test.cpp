@@ -234,6 +234,38 @@ TEST_F(LocateTest, ChaseIsComputedAndRequestedOnlyWithThePreference) {
   EXPECT_EQ(+s.chaseRequest, 1);
 }
 
+TEST_F(LocateTest, TheStartsLocateAsksForNotesOffOnlyOnceTheEngineHasRunFromOutside) {
+  EngineState& s = engineState();
+  installLayerTracks(0);
+  locate(9000);
+  const FarPtr cursorAt4000 = [&] {
+    locate(4000);
+    return trackRecord(0, 0).playEvent;
+  }();
+  const struct {
+    const char* engine;
+    std::uint8_t started, continued;
+    bool notesOff;
+  } rows[] = {{"freshly initialised", 0, 0, false},
+              {"started by a MIDI start from outside", 1, 0, true},
+              {"started by a MIDI continue from outside", 0, 1, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.engine);
+    locate(9000);
+    server = std::make_unique<RequestServer>();  // counting from here
+    s.extStarted = row.started;
+    s.extContinued = row.continued;
+    locateAtStart(4000);
+    const int served = server->notesOffServed();
+    server = std::make_unique<RequestServer>();
+    EXPECT_EQ(served > 0, row.notesOff) << served << " notes-off requests served";
+    EXPECT_EQ(sharedLoad(&s.tickPos), 4000);
+    EXPECT_EQ(+trackRecord(0, 0).playEvent, cursorAt4000) << "located as any locate does";
+    EXPECT_EQ(+s.reqAllNotesOff, 0);
+    s.extStarted = s.extContinued = 0;
+  }
+}
+
 TEST_F(LocateTest, RecordingPausesForTheLocateAndComesBack) {
   EngineState& s = engineState();
   s.recordingActive = 1;
