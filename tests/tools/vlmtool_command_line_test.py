@@ -147,6 +147,26 @@ class Arguments(Case):
                 self.assertTrue(result.stderr.startswith("vlmtool: "), result.stderr)
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_a_pattern_or_track_outside_the_song_is_refused_before_anything_is_read(self):
+        song = shutil.copy(fixture("song_with_tracks"), self.path("song.sng"))
+        before = read(song)
+        rows = [
+            (["save-pattern", "--pattern", "19", song, "out.pat"], "pattern 19: give a number from 1 to 18"),
+            (["load-pattern", "--pattern", "0", song, song], "pattern 0: give a number from 1 to 18"),
+            (["export", "--pattern", "2x", song, "out.mid"], "pattern 2x: give a number from 1 to 18"),
+            (["save-track", "--pattern", "2", "--track", "25", song, "out.trk"], "track 25: give a number from 1 to 24"),
+            (["load-track", "--track", "0", song, song], "track 0: give a number from 1 to 24"),
+            # The number is looked at before the song: a song that is not there is not named.
+            (["save-track", "--track", "-3", "missing.sng", "out.trk"], "track -3: give a number from 1 to 24"),
+        ]
+        for args, text in rows:
+            with self.subTest(args):
+                result = run(*args, cwd=self.dir)
+                self.check(result, 2, "vlmtool: " + text)
+                self.assertNotIn("missing.sng", result.stderr)
+        self.assertEqual(os.listdir(self.dir), ["song.sng"])
+        self.assertEqual(read(song), before)
+
 
 class Paths(Case):
     """Every file that cannot be opened or created is named with the system's reason."""

@@ -1,11 +1,11 @@
 // vlmtool export IN.sng OUT.mid: writes a pattern of a song file as a Standard MIDI File.
 #include <cstdio>
 
-#include "model/engine_state.h"
 #include "files/midi_export.h"
 #include "platform/windowing/console_backend.h"
 #include "platform/windowing/file_access.h"
 #include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/song_place.h"
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp exportHelp = {
@@ -24,15 +24,12 @@ const CommandHelp exportHelp = {
 int exportRun(const CommandLine& line) {
   const std::string& in = line.operands()[0];
   const std::string& out = line.operands()[1];
-  int pattern = -1;
-  if (const char* p = line.value("--pattern"))
-    if (!parsePatternNumber(p, pattern)) return 2;
   SongSession session;
-  if (!session.open() || !loadSongFile(in)) return 1;
-  if (pattern < 0) pattern = engineState().currentPattern;
+  SongPlace at;
+  if (const int status = openSongPlace(line, in, session, at)) return status;
   consoleBackend().queueFilePath(out);
   clearFileError();
-  if (!exportMidiFile(pattern)) {
+  if (!exportMidiFile(at.pattern)) {
     if (!reportFileError(out)) std::fprintf(stderr, "vlmtool: %s was not written\n", out.c_str());
     return 1;
   }

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "files/pattern_file.h"
-#include "model/engine_state.h"
 #include "platform/windowing/console_backend.h"
 #include "platform/windowing/file_access.h"
 #include "tools/vlmtool/commands.h"
+#include "tools/vlmtool/song_place.h"
 #include "tools/vlmtool/song_session.h"
 
 const CommandHelp savePatternHelp = {
@@ -33,29 +33,15 @@ const CommandHelp loadPatternHelp = {
     "vlmtool load-pattern --pattern 5 chorus.pat song.sng",
 };
 
-namespace {
-
-// The song, and the pattern the command works on (-1 when the usage was bad).
-int openSongPattern(const CommandLine& line, const std::string& song, SongSession& session, int& pattern) {
-  pattern = -1;
-  if (const char* p = line.value("--pattern"))
-    if (!parsePatternNumber(p, pattern)) return 2;
-  if (!session.open() || !loadSongFile(song)) return 1;
-  if (pattern < 0) pattern = engineState().currentPattern;
-  return 0;
-}
-
-}  // namespace
-
 int savePatternRun(const CommandLine& line) {
   const std::string& song = line.operands()[0];
   const std::string& out = line.operands()[1];
   SongSession session;
-  int pattern = 0;
-  if (const int status = openSongPattern(line, song, session, pattern)) return status;
+  SongPlace at;
+  if (const int status = openSongPlace(line, song, session, at)) return status;
   consoleBackend().queueFilePath(out);
   clearFileError();
-  if (!savePattern(pattern)) {
+  if (!savePattern(at.pattern)) {
     if (!reportFileError(out)) std::fprintf(stderr, "vlmtool: %s was not written\n", out.c_str());
     return 1;
   }
@@ -67,10 +53,10 @@ int loadPatternRun(const CommandLine& line) {
   const std::string& song = line.operands()[1];
   if (!inputFileOpens(in)) return 1;
   SongSession session;
-  int pattern = 0;
-  if (const int status = openSongPattern(line, song, session, pattern)) return status;
+  SongPlace at;
+  if (const int status = openSongPlace(line, song, session, at)) return status;
   consoleBackend().queueFilePath(in);
-  if (!loadPattern(pattern)) return 1;  // every refusal has shown its message
+  if (!loadPattern(at.pattern)) return 1;  // every refusal has shown its message
   // The song read from SONG.sng goes back into it.
   consoleBackend().queueAnswer(ConsoleAnswer::Yes);
   return saveSongFile(song) ? 0 : 1;

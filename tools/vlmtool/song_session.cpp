@@ -45,16 +45,24 @@ bool reportFileError(const std::string& path) {
   return true;
 }
 
-bool parsePatternNumber(const char* text, int& pattern) {
+namespace {
+
+bool parseNumber(const char* what, const char* text, int count, int& index) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > PATTERN_COUNT) {
-    std::fprintf(stderr, "vlmtool: pattern %s: give a number from 1 to %d\n", text, PATTERN_COUNT);
+  if (end == text || *end != '\0' || value < 1 || value > count) {
+    std::fprintf(stderr, "vlmtool: %s %s: give a number from 1 to %d\n", what, text, count);
     return false;
   }
-  pattern = static_cast<int>(value) - 1;
+  index = static_cast<int>(value) - 1;
   return true;
 }
+
+}  // namespace
+
+bool parsePatternNumber(const char* text, int& pattern) { return parseNumber("pattern", text, PATTERN_COUNT, pattern); }
+
+bool parseTrackNumber(const char* text, int& track) { return parseNumber("track", text, TRACKS_PER_PATTERN, track); }
 
 void setSongPath(const std::string& path) { filePath = path; }
 

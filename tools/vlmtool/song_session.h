@@ -29,9 +29,10 @@ bool inputFileOpens(const std::string& path);
 // when no reason was recorded (nothing was printed).
 bool reportFileError(const std::string& path);
 
-// A pattern as the command line names it, counted from 1 as the user sees them, into `pattern`
-// (counted from 0); false, after printing why, for anything else.
+// A pattern (a track) as the command line names it, counted from 1 as the user sees them, into
+// `pattern` (`track`), counted from 0; false, after printing why, for anything else.
 bool parsePatternNumber(const char* text, int& pattern);
+bool parseTrackNumber(const char* text, int& track);
 
 // Puts `path` into filePath for a load without dialog.
 void setSongPath(const std::string& path);
