@@ -50,7 +50,8 @@ track is refused ("No data on this track!").</p>""" + REC),
     (1201, "&Clear Song...\tCtrl+N", """
 <p>Asks "Erase all data in VELMORA?" and, on <b>OK</b>, stops the transport and clears the whole
 song: every track of patterns 1 to 17, the arrangement, the tempo and signature tracks, the note
-pad. The title becomes UNTITLED.SNG.</p>""" + REC),
+pad. The title becomes UNTITLED.SNG. <b>Cancel</b> is the default answer (the one <kbd>Enter</kbd>
+gives): the song stays as it is.</p>""" + REC),
     (1120, "A&bout...", """
 <p>Shows the program's name, its version and how many events the song memory still has
 room for.</p>"""),
