@@ -5,8 +5,9 @@
 # stop, the counter stands still and every note that was switched on was switched off again.
 # Then the first start of a new user: no settings file, and where the built-in synthesizer is
 # there, play sounds through it without any set-up (its audio, recorded from its JACK ports, is
-# not silent) and no MIDI setup message is shown. A screenshot of each step lands in the folder
-# given as the last argument.
+# not silent) and no MIDI setup message is shown. At the end the JACK server stops through its
+# shutdown: JACK's registry of servers holds no more entries than before. A screenshot of each
+# step lands in the folder given as the last argument.
 #
 # Arguments: velmora, vlmtool, the font probe (tests/shell/font_units_probe), the folder.
 set -euo pipefail
@@ -23,10 +24,18 @@ server="vlm_user_$(printf '%s' "$shots" | cksum | cut -d' ' -f1)"
 export JACK_DEFAULT_SERVER=$server
 pids=()
 jack_pid=""
+dump_pid=""
 stop_all() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    # The JACK server leaves the registry of servers on an interrupt.
-    if [ "${pids[i]}" = "$jack_pid" ]; then kill -INT "${pids[i]}" 2>/dev/null || true
+    if [ "${pids[i]}" = "$jack_pid" ]; then
+      # A client that was killed (velmora ends on TERM with its clients open) stays in the
+      # server's graph until the server notices. A shutdown before that writes to the dead
+      # client, dies of SIGPIPE and keeps the server's entry in the registry of servers: the
+      # server is interrupted (its shutdown) once only its own ports are left.
+      for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -qv '^system:' || break; sleep 0.1; done
+      kill -INT "${pids[i]}" 2>/dev/null || true
+    elif [ "${pids[i]}" = "$dump_pid" ]; then
+      kill -INT "${pids[i]}" 2>/dev/null || true  # jack_midi_dump closes its client on an interrupt, not on TERM
     else kill "${pids[i]}" 2>/dev/null || true; fi
     wait "${pids[i]}" 2>/dev/null || true
   done
@@ -35,6 +44,38 @@ stop_all() {
 trap stop_all EXIT
 mkdir -p "$shots"
 fail() { echo "FAIL: $*"; [ -f "$work/velmora.log" ] && cat "$work/velmora.log"; exit 1; }
+
+# JACK's registry of servers (jack-shm-registry in /dev/shm) has eight slots, and a server that
+# ends without its shutdown keeps its slot for good. Its entries: the slots that hold a process.
+registry_entries() {
+  python3 - <<'PY'
+import os, struct, sys
+path = "/dev/shm/jack-shm-registry"
+if not os.path.exists(path):
+    print(0)
+    sys.exit(0)
+with open(path, "rb") as f:
+    data = f.read()
+if len(data) < 24 or struct.unpack_from("<I", data, 0)[0] != 0x4A41434B:  # "JACK"
+    sys.exit("the registry of JACK servers is not laid out as this test reads it")
+slot = (struct.unpack_from("<I", data, 16)[0] - 24) // 8  # after the header: eight server slots
+print(sum(1 for i in range(8) if struct.unpack_from("<i", data, 24 + i * slot)[0] != 0))
+PY
+}
+# Everything stopped, the JACK server through its shutdown: the registry holds no more entries
+# than before the run.
+finish() {
+  trap - EXIT
+  cd /  # the work folder goes
+  stop_all
+  local after
+  after=$(registry_entries) || exit 1
+  [ "$after" -le "$registry_before" ] ||
+    { echo "FAIL: the JACK server left its entry in the registry of servers ($registry_before before, $after after)"; exit 1; }
+  echo "$1"
+  exit 0
+}
+registry_before=$(registry_entries) || exit 1
 
 # An X server of our own: Xvfb picks a free display and writes its number once it is ready.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
@@ -49,6 +90,7 @@ jack_pid=$!
 pids+=($!)
 jack_wait -w -t 30 >/dev/null 2>&1 || fail "no JACK server"
 jack_midi_dump >"$work/dump.txt" 2>/dev/null &
+dump_pid=$!
 pids+=($!)
 for _ in $(seq 300); do jack_lsp 2>/dev/null | grep -qx 'midi-monitor:input' && break; sleep 0.1; done
 
@@ -139,8 +181,7 @@ awk '
   }' "$work/dump.txt" || fail "notes left sounding"
 
 if ! "$vlmtool" devices | grep -q "Built-in GM Synth"; then
-  echo "user-level test ok (no built-in synth here: the first start with it is not tried)"
-  exit 0
+  finish "user-level test ok (no built-in synth here: the first start with it is not tried)"
 fi
 kill "$velmora_pid"
 wait "$velmora_pid" 2>/dev/null || true
@@ -192,4 +233,4 @@ peak = max((abs(x) for x in samples), default=0) / full
 print(f"synth audio: {w.getnframes()} frames, peak {peak:.3f}")
 sys.exit(0 if peak > 0.01 else 1)
 PY
-echo "user-level test ok"
+finish "user-level test ok"
