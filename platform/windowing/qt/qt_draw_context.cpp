@@ -6,6 +6,7 @@
 #include <QStaticText>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -236,15 +237,18 @@ void QtDrawContext::textOnFill(const Rect& r, BrushId brush, int x, int y, std::
   const auto found = std::find_if(kept.begin(), kept.end(), same);
   if (found != kept.end()) {
     touch(area);
-    const auto copy = [&](const QRect& piece) {
-      for (int row = piece.top(); row <= piece.bottom(); ++row)
-        std::copy_n(found->pixels.data() + (row - area.top()) * area.width() + (piece.left() - area.left()), piece.width(),
-                    p.bits + row * p.stride + piece.left());
+    fillPixels(p, area.left(), area.top(), area.right() + 1, area.bottom() + 1, found->fill);
+    const auto ink = [&](int l, int t, int r, int b) {
+      for (const KeptTextRow::Ink& run : found->ink) {
+        const int row = area.top() + run.y;
+        if (row < t || row >= b) continue;
+        const int x1 = std::max(area.left() + run.x, l), x2 = std::min(area.left() + run.x + run.length, r);
+        if (x1 < x2) std::copy_n(found->inkPixels.data() + run.first + (x1 - area.left() - run.x), x2 - x1, p.bits + row * p.stride + x1);
+      }
     };
-    if (!clipped_) copy(area);
+    if (!clipped_) ink(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
     else
-      for (const QRect& c : clip_)
-        if (const QRect piece = area & c; !piece.isEmpty()) copy(piece);
+      for (const QRect& c : clip_) ink(c.left(), c.top(), c.right() + 1, c.bottom() + 1);
     clearClip();
     return;
   }
@@ -254,9 +258,17 @@ void QtDrawContext::textOnFill(const Rect& r, BrushId brush, int x, int y, std::
   DrawContext::textOnFill(r, brush, x, y, text);
   if (!whole) return;
   KeptTextRow k{std::string(text), area, at, fill.rgba(), colour, align, font(), image->format(), image->dotsPerMeterX(),
-                image->dotsPerMeterY(), painter_->renderHints(), std::vector<QRgb>(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()))};
-  for (int row = area.top(); row <= area.bottom(); ++row)
-    std::copy_n(p.bits + row * p.stride + area.left(), area.width(), k.pixels.data() + (row - area.top()) * area.width());
+                image->dotsPerMeterY(), painter_->renderHints(), {}, {}};
+  // What the text left of the fill, as runs along the rows.
+  for (int row = 0; row < area.height(); ++row) {
+    const QRgb* line = p.bits + (area.top() + row) * p.stride + area.left();
+    for (int col = 0; col < area.width(); ++col) {
+      if (line[col] == k.fill) continue;
+      if (!k.ink.empty() && k.ink.back().y == row && k.ink.back().x + k.ink.back().length == col) ++k.ink.back().length;
+      else k.ink.push_back({col, row, 1, static_cast<int>(k.inkPixels.size())});
+      k.inkPixels.push_back(line[col]);
+    }
+  }
   constexpr std::size_t KEPT = 8;
   if (kept.size() < KEPT) {
     kept.push_back(std::move(k));
@@ -354,14 +366,16 @@ void QtDrawContext::fillRect(const Rect& r, BrushId brush) {
 
 void QtDrawContext::fillRects(std::span<const Rect> rects, BrushId brush) {
   if (!painter_ || brush == BRUSH_NONE || rects.empty()) return;
-  rects_.clear();
-  QRect bounds;
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
   for (const Rect& r : rects) {
     if (r.right <= r.left || r.bottom <= r.top) continue;
-    rects_.push_back(fillArea(r));
-    bounds |= rects_.back();
+    left = std::min<int>(left, r.left);
+    top = std::min<int>(top, r.top);
+    right = std::max<int>(right, r.right);
+    bottom = std::max<int>(bottom, r.bottom);
   }
-  touch(bounds);
+  if (left > right) return;
+  touch(QRect(left, top, right - left, bottom - top));
   const QColor colour = brushColour(brush);
   if (Pixels p; colour.alpha() == 255 && directPixels(p)) {
     const QRgb pixel = colour.rgba();
@@ -369,6 +383,9 @@ void QtDrawContext::fillRects(std::span<const Rect> rects, BrushId brush) {
       if (r.right > r.left && r.bottom > r.top) fillPixels(p, r.left, r.top, r.right, r.bottom, pixel);
     return;
   }
+  rects_.clear();
+  for (const Rect& r : rects)
+    if (r.right > r.left && r.bottom > r.top) rects_.push_back(fillArea(r));
   // The painter's rectangle list with no pen fills each as fillRect does, with the brush's
   // colour set up once.
   painter_->setPen(Qt::NoPen);
@@ -387,30 +404,14 @@ void QtDrawContext::invertRect(const Rect& r) {
   painter_->setCompositionMode(mode);
 }
 
-namespace {
-
-// A patterned line as Qt's stroker draws it, kept as an image: the panes draw the same dotted
-// lines by the hundred, and blending a kept line costs a fraction of stroking it again.
-struct KeptLine {
-  PenId pen;
-  int dx, dy;
-  QImage image;  // transparent but for the line's pixels
-  QPoint start;  // where the line starts in the image
-};
-
-}  // namespace
-
-const QImage& QtDrawContext::keptLine(int dx, int dy, QPoint& start) const {
+const QtDrawContext::KeptLine& QtDrawContext::keptLine(int dx, int dy) const {
   static std::vector<KeptLine> kept;
   static std::size_t replace = 0;
   for (const KeptLine& k : kept)
-    if (k.pen == pen_ && k.dx == dx && k.dy == dy) {
-      start = k.start;
-      return k.image;
-    }
+    if (k.pen == pen_ && k.dx == dx && k.dy == dy) return k;
   // One pixel of margin round the line's box, should the pattern reach past an end.
   KeptLine k{pen_, dx, dy, QImage(std::abs(dx) + 3, std::abs(dy) + 3, QImage::Format_ARGB32_Premultiplied),
-             QPoint(1 + std::max(0, -dx), 1 + std::max(0, -dy))};
+             QPoint(1 + std::max(0, -dx), 1 + std::max(0, -dy)), {}, 0, true};
   k.image.fill(Qt::transparent);
   QPainter p(&k.image);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -418,17 +419,51 @@ const QImage& QtDrawContext::keptLine(int dx, int dy, QPoint& start) const {
   const QPoint line[2] = {k.start, k.start + QPoint(dx, dy)};
   p.drawPolyline(line, 2);
   p.end();
+  // The line's pixels as runs along the rows, when all are of one opaque colour on transparency
+  // (blending the image then leaves every other pixel as it was).
+  bool first = true;
+  for (int y = 0; y < k.image.height() && k.stampable; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(k.image.constScanLine(y));
+    for (int x = 0; x < k.image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      if (qAlpha(row[x]) != 255 || (!first && row[x] != k.pixel)) {
+        k.stampable = false;
+        break;
+      }
+      if (first) k.pixel = row[x], first = false;
+      if (!k.runs.empty() && k.runs.back().y == y && k.runs.back().x + k.runs.back().length == x) ++k.runs.back().length;
+      else k.runs.push_back({x, y, 1});
+    }
+  }
   constexpr std::size_t KEPT = 8;
   if (kept.size() < KEPT) {
     kept.push_back(std::move(k));
-    start = kept.back().start;
-    return kept.back().image;
+    return kept.back();
   }
   KeptLine& slot = kept[replace];
   replace = (replace + 1) % KEPT;
   slot = std::move(k);
-  start = slot.start;
-  return slot.image;
+  return slot;
+}
+
+void QtDrawContext::stampLine(const Pixels& p, const KeptLine& line, QPoint at) const {
+  const auto stamp = [&](int l, int t, int r, int b) {
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, p.width);
+    b = std::min(b, p.height);
+    for (const KeptLine::Run& run : line.runs) {
+      const int y = at.y() + run.y;
+      if (y < t || y >= b) continue;
+      const int x1 = std::max(at.x() + run.x, l), x2 = std::min(at.x() + run.x + run.length, r);
+      if (x1 < x2) std::fill(p.bits + y * p.stride + x1, p.bits + y * p.stride + x2, line.pixel);
+    }
+  };
+  if (!clipped_) {
+    stamp(0, 0, p.width, p.height);
+    return;
+  }
+  for (const QRect& c : clip_) stamp(c.left(), c.top(), c.right() + 1, c.bottom() + 1);
 }
 
 bool QtDrawContext::directPixels(Pixels& p) const {
@@ -511,9 +546,10 @@ void QtDrawContext::polyline(std::span<const DrawPoint> points) {
       return;
     }
     if (points.size() == 2) {
-      QPoint start;
-      const QImage& line = keptLine(points[1].x - points[0].x, points[1].y - points[0].y, start);
-      painter_->drawImage(QPoint(points[0].x, points[0].y) - start, line);
+      const KeptLine& line = keptLine(points[1].x - points[0].x, points[1].y - points[0].y);
+      const QPoint at = QPoint(points[0].x, points[0].y) - line.start;
+      if (Pixels p; line.stampable && directPixels(p)) stampLine(p, line, at);
+      else painter_->drawImage(at, line.image);
       return;
     }
   }

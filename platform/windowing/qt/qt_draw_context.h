@@ -30,7 +30,13 @@ struct KeptTextRow {
   QImage::Format format = QImage::Format_Invalid;
   int dotsPerMeterX = 0, dotsPerMeterY = 0;
   QPainter::RenderHints hints;
-  std::vector<QRgb> pixels;  // the area's, row by row
+  // The pixels the text left of the fill: runs along the rows, and their pixels one after another.
+  struct Ink {
+    int x, y, length;
+    int first;  // in inkPixels
+  };
+  std::vector<Ink> ink;
+  std::vector<QRgb> inkPixels;
 };
 
 // What a context draws with, owned by its window: the four fonts and the loaded bitmaps, and the
@@ -122,8 +128,26 @@ class QtDrawContext : public DrawContext {
   // Fills x1..x2-1, y1..y2-1 (x1 <= x2, y1 <= y2) with an opaque pixel, inside the image and
   // the clip.
   void fillPixels(const Pixels& p, int x1, int y1, int x2, int y2, QRgb pixel) const;
-  // The line from (0, 0) to (dx, dy) in the selected pen, and where it starts in the image.
-  const QImage& keptLine(int dx, int dy, QPoint& start) const;
+  // A patterned line as Qt's stroker draws it, kept as an image: the panes draw the same dotted
+  // lines by the hundred, and blending a kept line costs a fraction of stroking it again. Where
+  // its pixels are of one opaque colour, they are kept as runs along the rows as well, which the
+  // context writes itself.
+  struct KeptLine {
+    PenId pen;
+    int dx, dy;
+    QImage image;  // transparent but for the line's pixels
+    QPoint start;  // where the line starts in the image
+    struct Run {
+      int x, y, length;
+    };
+    std::vector<Run> runs;
+    QRgb pixel;
+    bool stampable;
+  };
+  // The line from (0, 0) to (dx, dy) in the selected pen.
+  const KeptLine& keptLine(int dx, int dy) const;
+  // The kept line's runs with the image's top left at `at`, inside the image and the clip.
+  void stampLine(const Pixels& p, const KeptLine& line, QPoint at) const;
 
   const QtDrawingResources& resources_;
   QPainter* painter_ = nullptr;
