@@ -452,11 +452,13 @@ void QtDrawContext::stampLine(const Pixels& p, const KeptLine& line, QPoint at) 
     t = std::max(t, 0);
     r = std::min(r, p.width);
     b = std::min(b, p.height);
+    // Runs are a few pixels long (dots and dashes): pixel by pixel.
     for (const KeptLine::Run& run : line.runs) {
       const int y = at.y() + run.y;
       if (y < t || y >= b) continue;
       const int x1 = std::max(at.x() + run.x, l), x2 = std::min(at.x() + run.x + run.length, r);
-      if (x1 < x2) std::fill(p.bits + y * p.stride + x1, p.bits + y * p.stride + x2, line.pixel);
+      QRgb* row = p.bits + y * p.stride;
+      for (int x = x1; x < x2; ++x) row[x] = line.pixel;
     }
   };
   if (!clipped_) {
@@ -493,8 +495,14 @@ void QtDrawContext::fillPixels(const Pixels& p, int x1, int y1, int x2, int y2, 
     t = std::max(t, 0);
     r = std::min(r, p.width);
     b = std::min(b, p.height);
-    if (l >= r) return;
-    for (int y = t; y < b; ++y) std::fill_n(p.bits + y * p.stride + l, r - l, pixel);
+    if (l >= r || t >= b) return;
+    QRgb* at = p.bits + t * p.stride + l;
+    // A column (the frames' and keys' edges, the velocity lines) a pixel a row.
+    if (r - l == 1) {
+      for (int y = t; y < b; ++y, at += p.stride) *at = pixel;
+      return;
+    }
+    for (int y = t; y < b; ++y, at += p.stride) std::fill_n(at, r - l, pixel);
   };
   if (!clipped_) {
     fill(x1, y1, x2, y2);
