@@ -334,6 +334,68 @@ TEST(QtText, TextDrawsThePaintersPixels) {
           }
 }
 
+// A line of text on its own fill is kept by the window's resources and shown again. Shown under
+// any clip, first drawn under any clip, with anything that makes its pixels changed, it gives the
+// pixels a window that keeps nothing draws.
+TEST(QtText, AKeptTextRowShowsWhatDrawingItGives) {
+  application();
+  QtDrawingResources window;
+  window.fallbackFont = QApplication::font();
+  window.fallbackFont.setPixelSize(21);
+  const QRegion cut = QRegion(0, 0, 70, 60) + QRegion(90, 10, 300, 12);
+  struct Draw {
+    const char* name;
+    QRegion clip;  // the window's region when not empty
+    const char* text;
+    Colour colour;
+    BrushId fill;
+    int x;
+  };
+  const Draw draws[] = {
+      {"drawn whole", QRegion(), "  1  3  1 Note   D#6  90", rgb(255, 255, 255), BRUSH_BLACK, 380},
+      {"shown again under the window's region", cut, "  1  3  1 Note   D#6  90", rgb(255, 255, 255), BRUSH_BLACK, 380},
+      {"another text, first drawn under the region", cut, "  2  1  1 Note   E6  64", rgb(255, 255, 255), BRUSH_BLACK, 380},
+      {"that text shown whole", QRegion(), "  2  1  1 Note   E6  64", rgb(255, 255, 255), BRUSH_BLACK, 380},
+      {"another colour", QRegion(), "  1  3  1 Note   D#6  90", rgb(0, 255, 255), BRUSH_BLACK, 380},
+      {"another fill", QRegion(), "  1  3  1 Note   D#6  90", rgb(255, 255, 255), BRUSH_GREY, 380},
+      {"another place in the row", QRegion(), "  1  3  1 Note   D#6  90", rgb(255, 255, 255), BRUSH_BLACK, 300},
+      {"the first again", cut, "  1  3  1 Note   D#6  90", rgb(255, 255, 255), BRUSH_BLACK, 380},
+  };
+  for (const Draw& draw : draws) {
+    const auto drawn = [&](const QtDrawingResources& resources) {
+      QImage image(420, 60, QImage::Format_RGB32);
+      image.fill(QColor(230, 220, 100));
+      QtDrawContext dc(resources);
+      QPainter painter(&image);
+      if (!draw.clip.isEmpty()) painter.setClipRegion(draw.clip);
+      dc.begin(&painter);
+      dc.setTextColour(draw.colour);
+      dc.setTextAlign(TextAlign::Right);
+      dc.textOnFill({10, 8, 400, 40}, draw.fill, draw.x, 8, draw.text);
+      return image;
+    };
+    QtDrawingResources fresh;
+    fresh.fallbackFont = window.fallbackFont;
+    const QImage expected = drawn(fresh);
+    EXPECT_EQ(drawn(window), expected) << draw.name;
+  }
+  window.fallbackFont.setPixelSize(23);
+  QtDrawingResources fresh;
+  fresh.fallbackFont = window.fallbackFont;
+  const auto drawn = [](const QtDrawingResources& resources) {
+    QImage image(420, 60, QImage::Format_RGB32);
+    image.fill(QColor(230, 220, 100));
+    QtDrawContext dc(resources);
+    QPainter painter(&image);
+    dc.begin(&painter);
+    dc.setTextColour(rgb(255, 255, 255));
+    dc.setTextAlign(TextAlign::Right);
+    dc.textOnFill({10, 8, 400, 40}, BRUSH_BLACK, 380, 8, "  1  3  1 Note   D#6  90");
+    return image;
+  };
+  EXPECT_EQ(drawn(window), drawn(fresh)) << "another font";
+}
+
 // Centred text through the context against the painter's own centred text in the same rectangle:
 // odd and even widths and heights, texts that fit and texts that do not, every font's size.
 TEST(QtText, CentredTextDrawsThePaintersPixels) {

@@ -215,8 +215,8 @@ void QtDrawContext::textOut(int x, int y, std::string_view text) {
 
 // The glyphs of a long row cost more than all the fills of a pane, and a list shows the same row
 // on every repaint while its event stays: its picture is kept and copied back, pixel for pixel
-// what drawing it gives, since every input of those pixels is part of the key. Kept only where
-// the context writes pixels itself and the clip leaves the whole row to it.
+// what drawing it gives, since every input of those pixels is part of the key. Kept and shown
+// only where the context writes pixels itself and the clip leaves the whole row to it.
 void QtDrawContext::textOnFill(const Rect& r, BrushId brush, int x, int y, std::string_view text) {
   if (!painter_) return;
   const QRect area = fillArea(r);
@@ -233,26 +233,18 @@ void QtDrawContext::textOnFill(const Rect& r, BrushId brush, int x, int y, std::
            k.format == image->format() && k.dotsPerMeterX == image->dotsPerMeterX() && k.dotsPerMeterY == image->dotsPerMeterY() &&
            k.hints == painter_->renderHints() && k.text == text && k.font == font();
   };
+  // A clip that cuts the row leaves the text over what lies outside the fill there.
+  const bool whole = !clipped_ || std::any_of(clip_.begin(), clip_.end(), [&](const QRect& c) { return c.contains(area); });
   std::vector<KeptTextRow>& kept = resources_.keptRows;
-  const auto found = std::find_if(kept.begin(), kept.end(), same);
+  const auto found = whole ? std::find_if(kept.begin(), kept.end(), same) : kept.end();
   if (found != kept.end()) {
     touch(area);
     fillPixels(p, area.left(), area.top(), area.right() + 1, area.bottom() + 1, found->fill);
-    const auto ink = [&](int l, int t, int r, int b) {
-      for (const KeptTextRow::Ink& run : found->ink) {
-        const int row = area.top() + run.y;
-        if (row < t || row >= b) continue;
-        const int x1 = std::max(area.left() + run.x, l), x2 = std::min(area.left() + run.x + run.length, r);
-        if (x1 < x2) std::copy_n(found->inkPixels.data() + run.first + (x1 - area.left() - run.x), x2 - x1, p.bits + row * p.stride + x1);
-      }
-    };
-    if (!clipped_) ink(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
-    else
-      for (const QRect& c : clip_) ink(c.left(), c.top(), c.right() + 1, c.bottom() + 1);
+    for (const KeptTextRow::Ink& run : found->ink)
+      std::copy_n(found->inkPixels.data() + run.first, run.length, p.bits + (area.top() + run.y) * p.stride + area.left() + run.x);
     clearClip();
     return;
   }
-  const bool whole = !clipped_ || std::any_of(clip_.begin(), clip_.end(), [&](const QRect& c) { return c.contains(area); });
   const Colour colour = textColour_;
   const TextAlign align = align_;
   DrawContext::textOnFill(r, brush, x, y, text);
