@@ -285,22 +285,36 @@ void drawTimeLines(const GridGeometry& g) {
   const Colour oldColour = d.setTextColour(rgb(255, 0, 0));
   const TextAlign oldAlign = d.setTextAlign(TextAlign::Left);
   const bool oldTransparent = d.setTransparent(true);
+  // The fills go out as runs of one colour, each before the next line or number of another kind.
+  static std::vector<Rect> run;
+  run.clear();
+  BrushId runBrush = BRUSH_NONE;
+  const auto flush = [&] {
+    if (!run.empty()) d.fillRects(run, runBrush);
+    run.clear();
+  };
   walkTimeLines(
       g, d.textMetrics().height,
       [&](int y, TimeLine kind) {
         if (kind == TimeLine::Beat) {
+          flush();
           d.selectPen(PEN_DOTTED);
           hLine(d, x1, x2, y);
         } else {
-          d.fillRect(rectOf(x1, y, x2, y + 1), kind == TimeLine::Bar ? BRUSH_BLACK : BRUSH_LIGHT_GREY);
+          const BrushId brush = kind == TimeLine::Bar ? BRUSH_BLACK : BRUSH_LIGHT_GREY;
+          if (brush != runBrush) flush();
+          runBrush = brush;
+          run.push_back(rectOf(x1, y, x2, y + 1));
         }
       },
       [&](Tick bar, int x, int y) {
+        flush();
         const std::string position = formatPosition(bar);
         std::string number = position.substr(0, 4);
         number.erase(0, number.find_first_not_of(' '));
         d.textOut(x, y, number);
       });
+  flush();
   d.selectPen(PEN_BLACK);
   d.setTransparent(oldTransparent);
   d.setTextAlign(oldAlign);
@@ -626,7 +640,15 @@ void drawLane(const GridGeometry& g, FarPtr start = 0) {
   const DrawPoint border[2] = {{g.laneLeft, g.gridTop}, {g.laneLeft, g.gridBottom}};
   d.polyline(border);
   d.selectPen(oldPen);
-  for (const Bar& b : bars) d.fillRect(b.rect, b.brush);
+  // The bars in their order, a run of one colour at a time.
+  static std::vector<Rect> run;
+  for (std::size_t i = 0; i < bars.size();) {
+    run.clear();
+    std::size_t j = i;
+    for (; j < bars.size() && bars[j].brush == bars[i].brush; ++j) run.push_back(bars[j].rect);
+    d.fillRects(run, bars[i].brush);
+    i = j;
+  }
 }
 
 void drawPlayLine(const GridGeometry& g, int y) {
