@@ -40,6 +40,16 @@ bool solidPenColour(PenId pen, QColor& colour) {
   }
 }
 
+// Rows of one pixel value: the stores of the panes' fills, in the widest the processor has (the
+// fills are most of a pane's time).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fillRows(QRgb* at, qsizetype stride, int width, int rows, QRgb pixel) {
+  for (int y = 0; y < rows; ++y, at += stride)
+    for (int x = 0; x < width; ++x) at[x] = pixel;
+}
+
 }  // namespace
 
 QColor QtDrawContext::toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -494,7 +504,7 @@ void QtDrawContext::fillPixels(const Pixels& p, int x1, int y1, int x2, int y2, 
       for (int y = t; y < b; ++y, at += p.stride) *at = pixel;
       return;
     }
-    for (int y = t; y < b; ++y, at += p.stride) std::fill_n(at, r - l, pixel);
+    fillRows(at, p.stride, r - l, b - t, pixel);
   };
   if (!clipped_) {
     fill(x1, y1, x2, y2);
