@@ -151,7 +151,6 @@ TextMetrics QtDrawContext::textMetrics() {
   return {m.height(), m.averageCharWidth(), m.leading()};
 }
 
-
 Colour QtDrawContext::setTextColour(Colour colour) {
   const Colour old = textColour_;
   textColour_ = colour & 0xFFFFFF;
