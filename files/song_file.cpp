@@ -1,6 +1,9 @@
 #include "files/song_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -29,6 +32,7 @@ std::string fileTitle;
 std::string songFileName = "UNTITLED.SNG";
 std::string songLoadDir;
 std::string songSaveDir;
+std::string songFilePath;
 
 namespace {
 
@@ -545,6 +549,16 @@ bool readVariablePart() {
   return true;
 }
 
+// filePath as a whole path: a relative one is taken from the current directory.
+std::string wholeFilePath() {
+  if (!filePath.empty() && filePath[0] == '/') return filePath;
+  char* cwd = getcwd(nullptr, 0);
+  if (cwd == nullptr) return filePath;
+  std::string whole = cwd;
+  std::free(cwd);
+  return whole + "/" + filePath;
+}
+
 }  // namespace
 
 void setFilePath(std::string_view path) { filePath = path; }
@@ -596,6 +610,7 @@ void clearSong() {
       if (trackRecord(p, t).hasData) releaseTrack(p, t);
   // 8, 9: the note pad is emptied with the settings.
   discardTrackUndo();
+  songFilePath.clear();
   resetSongStructure();
   clearSongSettings();
   setSongTempo(songSettings().songTempo);
@@ -673,6 +688,7 @@ int loadSong(int named) {
     messageBox(MSG_FILE_DAMAGED, BoxIcon::Exclamation, BoxButtons::Ok);
     return 0;
   }
+  songFilePath = wholeFilePath();
   // The song-mode indicator shows songMode, which the header set.
   setArrowCursor();
   return 1;
@@ -700,5 +716,14 @@ int saveSong() {
     messageBox(MSG_WRITE_FAILED, BoxIcon::Stop, BoxButtons::Ok);
     return 0;
   }
+  songFilePath = wholeFilePath();
   return 1;
+}
+
+bool writeSongFile(const std::string& path) {
+  const int handle = fileCreate(path.c_str());
+  if (handle == FILE_ERROR) return false;
+  startWriting(handle);
+  writeSong();
+  return flushFile() == 1;
 }

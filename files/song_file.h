@@ -31,6 +31,9 @@ extern std::string fileTitle;     // its file-name part, from the dialog
 extern std::string songFileName;  // the name the song is offered under; UNTITLED_SONG for a new song
 extern std::string songLoadDir;   // empty: the current directory
 extern std::string songSaveDir;
+// The whole path of the file the song was last loaded from or saved to; empty for a new song,
+// after Clear Song and after a MIDI import that erased the old song.
+extern std::string songFilePath;
 // The title and offered name of a song that has none: at start without a song, after Clear Song.
 inline constexpr const char* UNTITLED_SONG = "UNTITLED.SNG";
 // Set filePath or songFileName whole.
@@ -71,3 +74,8 @@ int loadSong(int named);
 // the file was written, 0 on cancel, when it cannot be created ("Invalid file handle!!") or when
 // writing it failed ("Can't save!\nFile write error!").
 int saveSong();
+
+// Writes the song to `path` as saveSong writes it, without a dialog, a message, the title or the
+// recent files. Returns true when every byte reached the file (fileCreate: a file that was there
+// stays as it was otherwise).
+bool writeSongFile(const std::string& path);

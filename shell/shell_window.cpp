@@ -1,6 +1,9 @@
 #include "shell/shell_window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
 
 #include <cctype>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "shell/menu_commands.h"
 #include "shell/program_state.h"
 #include "shell/settings_apply.h"
+#include "shell/song_recovery.h"
 #include "views/field_drawing.h"
 #include "views/main_field_table.h"
 #include "views/main_routing.h"
@@ -280,6 +284,28 @@ void ShellWindow::onClose() {
     requestAllNotesOff();
   }
   writeSettings();
+  window_->destroyWindow();
+}
+
+void ShellWindow::endOnSignal() {
+  if (destroyed_) return;
+  // A question, dialog or menu open at the signal is answered as Cancel; the end follows once its
+  // loop has returned to the main one (tried for two seconds, then the end goes on regardless).
+  QWidget* open = QApplication::activePopupWidget();
+  if (open == nullptr) open = QApplication::activeModalWidget();
+  if (open != nullptr && signalEndWaits_++ < 100) {
+    if (auto* dialog = qobject_cast<QDialog*>(open)) dialog->reject();
+    else open->close();
+    QTimer::singleShot(20, [this] { endOnSignal(); });
+    return;
+  }
+  {
+    HandlerDrawing drawing(host());
+    // The transport's Stop: every note released and the pedal up, a recording taken over.
+    if (sharedLoad(&engineState().stopped) == 0) stopButton();
+    writeSettings();
+    saveRecoveryFile();
+  }
   window_->destroyWindow();
 }
 

@@ -20,6 +20,9 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   // The window's timer 1 (start-up step 13): false when Cancel gave up on it.
   bool startMainTimer();
   bool destroyed() const { return destroyed_; }
+  // The end of a signal: as the close question's No, without the question; a song with changes
+  // goes to its recovery file. Run from the event loop.
+  void endOnSignal();
 
   // WindowProcedure.
   void onCreate() override;
@@ -56,6 +59,7 @@ class ShellWindow : public WindowProcedure, public MouseRouting, public CommandT
   QtMainWindow* window_ = nullptr;
   TransportEngineHooks engineHooks_;
   bool destroyed_ = false;
+  int signalEndWaits_ = 0;
 };
 
 // The song position's start: tick 3072 in pattern mode, the first arrangement entry's start in

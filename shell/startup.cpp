@@ -23,6 +23,7 @@
 #include "shell/device_entries.h"
 #include "shell/settings_apply.h"
 #include "shell/shell_window.h"
+#include "shell/signal_end.h"
 #include "shell/single_instance.h"
 #include "shell/transport_link.h"
 #include "views/mouse_input.h"
@@ -135,8 +136,12 @@ int runVelmora(const StartOptions& options) {
   QApplication::setDoubleClickInterval(250);
   window->loadAccelerators("VELMORA");
 
-  // 15. The message loop.
-  const int code = QApplication::exec();
+  // 15. The message loop; a signal ends it as the program's own exit does.
+  int code = 0;
+  {
+    const SignalEnd signalEnd([&procedure] { procedure.endOnSignal(); });
+    code = QApplication::exec();
+  }
   backend.setWindow(nullptr);
   if (!procedure.destroyed()) window->destroyWindow();
   return code;
