@@ -34,6 +34,7 @@
 #include "tests/platform/jack_receiver.h"
 #include "tests/platform/jack_server.h"
 #include "tests/support/command_output.h"
+#include "tests/support/user_session.h"
 
 // The system's font configuration and X libraries keep a few blocks to the end of the process,
 // which the leak checker of the sanitizer build would report as ours.
@@ -42,44 +43,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// A process the test started, ended by its id.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::string& dir = {}) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 150; ++i) {
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-      sleepMs(20);
-    }
-    kill(pid_, SIGKILL);
-    int status;
-    waitpid(pid_, &status, 0);
-  }
-  bool running() {
-    if (pid_ <= 0) return false;
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-    pid_ = -1;  // ended and reaped: nothing to stop later
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 void putBe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -173,17 +136,9 @@ std::vector<Box> greenCaps(const QImage& shot) {
 }
 
 TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
-  // An X server of our own: Xvfb picks a free display and writes its number once it is ready.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  Child xvfb({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
-  close(ready[1]);
-  std::string number;
-  char c;
-  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-  close(ready[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  display = ":" + number;
+  XvfbDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  display = x.name();
   setenv("DISPLAY", display.c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
