@@ -207,7 +207,8 @@ TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   int signalled = 0;
   const int status = velmora.waitForExit(5000, &signalled);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-  EXPECT_EQ(status, 0) << "velmora did not end by itself with status 0 (killed by signal " << signalled << ")";
+  EXPECT_EQ(status, 0) << "velmora did not end by itself with status 0 (killed by signal " << signalled
+                       << "); its standard error:\n" << fileText(errors).substr(0, 4000);
   EXPECT_LT(seconds, 3.0) << "the end took too long";
 
   // At the receiver: every note that sounded was released after it, the pedal went up last.
