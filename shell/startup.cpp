@@ -104,6 +104,7 @@ int runVelmora(const StartOptions& options) {
     applySettings(image);
   });
   releaseDeviceLists();
+  dropPreparedSynth();  // made ahead for a device the engine did not open after all
   if (engine != 0) return 0;
   // A first start that plays on the built-in synth greets nobody with the setup message: a new
   // user without a MIDI keyboard has nothing to set up yet.

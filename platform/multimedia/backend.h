@@ -92,6 +92,9 @@ void silenceAlsaLibrary();
 
 // True when a JACK server runs (checked without starting one).
 bool jackServerAnswers();
+// The same from any thread, without the program's held lists or its JACK session: the listing
+// client being opened ahead (prepareDeviceLists) answers, else a client of its own asks now.
+bool jackServerRunsNow();
 
 // The sources behind the current backend choice, in list order.
 std::vector<DeviceSource*> activeSources();

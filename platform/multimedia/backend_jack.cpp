@@ -190,6 +190,7 @@ struct ListingAhead {
   std::mutex lock;
   std::thread opener;
   jack_client_t* client = nullptr;  // the opener's until joined
+  std::atomic<int> answer{-1};      // once the opener has asked: 1 when a server answered, else 0
 };
 ListingAhead& listingAhead = *new ListingAhead;
 
@@ -512,7 +513,12 @@ class JackSource final : public DeviceSource {
     std::lock_guard<std::mutex> hold(listingAhead.lock);
     if (listingAhead.opener.joinable()) return;
     try {
-      listingAhead.opener = std::thread([] { listingAhead.client = openClient(); });
+      listingAhead.answer.store(-1);
+      listingAhead.opener = std::thread([] {
+        listingAhead.client = openClient();
+        listingAhead.answer.store(listingAhead.client != nullptr ? 1 : 0, std::memory_order_release);
+        listingAhead.answer.notify_all();
+      });
     } catch (const std::system_error&) {
     }
   }
@@ -563,6 +569,18 @@ class JackSource final : public DeviceSource {
 bool jackAnswersNow() {
   if (session != nullptr && session->alive()) return true;
   if (listingHold.held) return listingHold.client != nullptr;
+  return jackRunsNow();
+}
+
+bool jackRunsNow() {
+  {
+    // A listing client being opened ahead asks the same at the same time: its answer.
+    std::lock_guard<std::mutex> hold(listingAhead.lock);
+    if (listingAhead.opener.joinable()) {
+      listingAhead.answer.wait(-1, std::memory_order_acquire);
+      return listingAhead.answer.load(std::memory_order_acquire) == 1;
+    }
+  }
   jack_client_t* client = openClient();
   if (client == nullptr) return false;
   jack_client_close(client);

@@ -9,8 +9,11 @@
 //
 // The device opens at once: its SoundFont (over 100 MB) loads on a thread of its own, so that the
 // program's start does not wait for it. Until it has loaded, what is sent waits in the queues and
-// the audio is silence; awaitReady() waits for it.
+// the audio is silence; awaitReady() waits for it. Made ahead (prepareSynthDevice), the
+// synthesizer comes with its audio driver already started, playing silence until a device takes it.
 #include <semaphore.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,68 +47,107 @@ constexpr int MAX_BUFFERS = 16;
 constexpr int DEFAULT_PERIOD_FRAMES = 64;
 // The longest a closing device waits for what was sent to it to be played.
 constexpr auto CLOSE_WAIT = std::chrono::milliseconds(250);
+// The SoundFont loader's nice value (0 is the program's own, 19 the least).
+constexpr int LOADER_NICENESS = 10;
 
-using AudioCallback = int (*)(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+class SynthOutput;
 
-// Starts the first audio driver that works, through `callback` where the driver can call one
-// (then `called` is set); nullptr when none starts.
-fluid_audio_driver_t* startAudio(GmSynth& synth, AudioCallback callback, void* data, bool& called) {
-  std::vector<std::string> drivers = gmSynthAudioDrivers();
-  if (drivers.empty()) drivers = DESKTOP_DRIVERS;
-  fluid_settings_t* settings = synth.fluid().settings;
-  const std::string file = gmSynthAudioFile();
-  if (!file.empty()) fluid_settings_setstr(settings, "audio.file.name", file.c_str());
+// The synthesizer with its audio driver: the driver calls back the output seated on it, and plays
+// silence while none is (made ahead, before a device has taken it).
+struct SynthVoice {
+  std::unique_ptr<GmSynth> synth;
+  fluid_audio_driver_t* audio = nullptr;  // nullptr: not started, or no driver works
+  bool audioTried = false;                // a failure is final: the same drivers were asked
+  bool called = false;                    // the driver calls us for each buffer; else it renders itself
+  std::atomic<SynthOutput*> seated{nullptr};
+  // What it was made with.
+  std::vector<std::string> drivers;
+  std::string audioFile;
+
+  SynthVoice(std::unique_ptr<GmSynth> made, std::vector<std::string> driverChoice, std::string file)
+      : synth(std::move(made)), drivers(std::move(driverChoice)), audioFile(std::move(file)) {}
+  ~SynthVoice() { stopAudio(); }
+  SynthVoice(const SynthVoice&) = delete;
+  SynthVoice& operator=(const SynthVoice&) = delete;
+
+  // JACK is asked through the program's held lists on the program thread, with a client of its
+  // own on a thread ahead of the program's start.
+  enum class JackQuestion { program, ownClient };
+  void startAudio(JackQuestion jack);
+  // The audio thread has stopped when this returns.
+  void stopAudio() {
+    if (audio != nullptr) delete_fluid_audio_driver(audio);
+    audio = nullptr;
+  }
+  static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+};
+
+// Starts the first audio driver that works, through audioCallback where the driver can call one.
+void SynthVoice::startAudio(JackQuestion jack) {
+  audioTried = true;
+  std::vector<std::string> choice = drivers;
+  if (choice.empty()) choice = DESKTOP_DRIVERS;
+  fluid_settings_t* settings = synth->fluid().settings;
+  if (!audioFile.empty()) fluid_settings_setstr(settings, "audio.file.name", audioFile.c_str());
   fluid_settings_setint(settings, "audio.jack.autoconnect", 1);
   fluid_settings_setstr(settings, "audio.jack.id", "Velmora GM Synth");
   silenceAlsaLibrary();
-  for (const std::string& driver : drivers) {
+  for (const std::string& driver : choice) {
     // FluidSynth's JACK driver would start a server of its own where none runs.
-    if (driver == "jack" && !jackServerAnswers()) continue;
+    if (driver == "jack" && !(jack == JackQuestion::program ? jackServerAnswers() : jackServerRunsNow())) continue;
     if (fluid_settings_setstr(settings, "audio.driver", driver.c_str()) != FLUID_OK) continue;
-    if (fluid_audio_driver_t* audio = new_fluid_audio_driver2(settings, callback, data)) {
+    if ((audio = new_fluid_audio_driver2(settings, &SynthVoice::audioCallback, this)) != nullptr) {
       called = true;
-      return audio;
+      return;
     }
-    if (fluid_audio_driver_t* audio = new_fluid_audio_driver(settings, synth.fluid().synth)) {
+    if ((audio = new_fluid_audio_driver(settings, synth->fluid().synth)) != nullptr) {
       called = false;
-      return audio;
+      return;
     }
   }
-  return nullptr;
 }
 
-// A synthesizer made ahead, for the device's next open (prepareSynthDevice): FluidSynth loaded and
-// the synthesizer made, its SoundFont not yet loaded.
+// A synthesizer made ahead, for the device's next open (prepareSynthDevice): FluidSynth loaded, the
+// synthesizer made and its audio started, its SoundFont not yet loaded.
 // Never destroyed: a maker still running at exit is left to the end of the process.
 struct Prepared {
   std::mutex lock;
   std::thread maker;
-  std::unique_ptr<GmSynth> synth;  // the maker's until joined
+  std::unique_ptr<SynthVoice> voice;  // the maker's until joined
 };
 Prepared& prepared = *new Prepared;
 
-std::unique_ptr<GmSynth> takePrepared() {
+std::unique_ptr<SynthVoice> takePrepared() {
   std::lock_guard<std::mutex> hold(prepared.lock);
   if (prepared.maker.joinable()) prepared.maker.join();
-  std::unique_ptr<GmSynth> synth = std::move(prepared.synth);
-  if (synth != nullptr && synth->soundFontPath() != gmSoundFontPath()) synth.reset();  // another file now
-  return synth;
+  std::unique_ptr<SynthVoice> voice = std::move(prepared.voice);
+  // Made for another SoundFont or other audio than asked for now: not this one.
+  if (voice != nullptr && (voice->synth->soundFontPath() != gmSoundFontPath() ||
+                           voice->drivers != gmSynthAudioDrivers() || voice->audioFile != gmSynthAudioFile()))
+    voice.reset();
+  return voice;
 }
 
 class SynthOutput final : public OutputPort, private SynthSink {
  public:
-  explicit SynthOutput(const OutputLink& link) : link_(link), synth_(takePrepared()) {
-    if (synth_ == nullptr) synth_ = std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later);
+  explicit SynthOutput(const OutputLink& link) : link_(link), voice_(takePrepared()) {
+    if (voice_ == nullptr)
+      voice_ = std::make_unique<SynthVoice>(std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later),
+                                            gmSynthAudioDrivers(), gmSynthAudioFile());
+    synth_ = voice_->synth.get();
     sem_init(&wake_, 0, 0);
   }
 
   bool open() {
     if (!synth_->soundFontLoadable()) return false;
-    bool called = false;
-    audio_ = startAudio(*synth_, &SynthOutput::audioCallback, this, called);
-    if (audio_ == nullptr) return false;
+    if (!voice_->audioTried) voice_->startAudio(SynthVoice::JackQuestion::program);
+    if (voice_->audio == nullptr) return false;
+    const bool called = voice_->called;
     try {
       loader_ = std::thread([this] {
+        // Work in the background: the program's start (its window, the window system) goes first
+        // where the processors are busy. FluidSynth's helpers for the load inherit it.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LOADER_NICENESS);
         synth_->loadSoundFont();
         loaded_.store(true, std::memory_order_release);
         loaded_.notify_all();
@@ -122,6 +164,7 @@ class SynthOutput final : public OutputPort, private SynthSink {
       fluid_settings_getint(synth_->fluid().settings, "audio.period-size", &period);
       schedule_ = std::make_unique<SynthSchedule>(rate, static_cast<std::uint32_t>(period));
       scheduled_.store(schedule_.get(), std::memory_order_release);
+      voice_->seated.store(this, std::memory_order_release);
       return true;
     }
     try {
@@ -148,7 +191,7 @@ class SynthOutput final : public OutputPort, private SynthSink {
       feeder_.join();
     }
     // The audio thread stops here; what is left is ours to drop.
-    if (audio_ != nullptr) delete_fluid_audio_driver(audio_);
+    voice_->stopAudio();
     Outgoing item;
     while (queue_.pop(item)) {
       if (item.header != nullptr) link_.complete(item.header);
@@ -210,19 +253,11 @@ class SynthOutput final : public OutputPort, private SynthSink {
     return MM_OK;
   }
 
-  // The audio thread: one buffer, rendered in spans between the messages due in it.
-  static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
-    static_cast<SynthOutput*>(data)->fillBuffer(len, nfx, fx, nout, out);
-    return FLUID_OK;
-  }
+  friend struct SynthVoice;
 
+  // The audio thread: one buffer (cleared by the caller), rendered in spans between the messages
+  // due in it.
   void fillBuffer(int len, int nfx, float* fx[], int nout, float* out[]) {
-    if (len <= 0) return;
-    // The synthesizer mixes into the buffers.
-    for (int i = 0; i < nout; ++i)
-      if (out[i] != nullptr) std::fill(out[i], out[i] + len, 0.0f);
-    for (int i = 0; i < nfx; ++i)
-      if (fx[i] != nullptr) std::fill(fx[i], fx[i] + len, 0.0f);
     // Loading: the synthesizer is FluidSynth's loader's; what was sent waits in the schedule.
     if (!loaded_.load(std::memory_order_acquire)) return;
     nfx_ = nfx;
@@ -274,10 +309,10 @@ class SynthOutput final : public OutputPort, private SynthSink {
   }
 
   OutputLink link_;
-  std::unique_ptr<GmSynth> synth_;
+  std::unique_ptr<SynthVoice> voice_;
+  GmSynth* synth_ = nullptr;  // the voice's
   std::thread loader_;
   std::atomic<bool> loaded_{false};
-  fluid_audio_driver_t* audio_ = nullptr;
   // With a calling driver: the schedule, and its publication to the audio thread.
   std::unique_ptr<SynthSchedule> schedule_;
   std::atomic<SynthSchedule*> scheduled_{nullptr};
@@ -292,6 +327,18 @@ class SynthOutput final : public OutputPort, private SynthSink {
   std::atomic<bool> stopping_{false};
   std::thread feeder_;
 };
+
+int SynthVoice::audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+  if (len <= 0) return FLUID_OK;
+  // The synthesizer mixes into the buffers.
+  for (int i = 0; i < nout; ++i)
+    if (out[i] != nullptr) std::fill(out[i], out[i] + len, 0.0f);
+  for (int i = 0; i < nfx; ++i)
+    if (fx[i] != nullptr) std::fill(fx[i], fx[i] + len, 0.0f);
+  if (SynthOutput* output = static_cast<SynthVoice*>(data)->seated.load(std::memory_order_acquire))
+    output->fillBuffer(len, nfx, fx, nout, out);
+  return FLUID_OK;
+}
 
 class SynthSource final : public DeviceSource {
  public:
@@ -312,10 +359,14 @@ class SynthSource final : public DeviceSource {
 
 void prepareSynthDevice() {
   std::lock_guard<std::mutex> hold(prepared.lock);
-  if (prepared.maker.joinable() || prepared.synth != nullptr || !gmSoundFontPresent()) return;
+  if (prepared.maker.joinable() || prepared.voice != nullptr || !gmSoundFontPresent()) return;
   try {
-    prepared.maker = std::thread([soundFont = gmSoundFontPath()] {
-      prepared.synth = std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later, soundFont);
+    prepared.maker = std::thread([soundFont = gmSoundFontPath(), drivers = gmSynthAudioDrivers(), file = gmSynthAudioFile()] {
+      auto voice = std::make_unique<SynthVoice>(
+          std::make_unique<GmSynth>(DEVICE_SAMPLE_RATE, GmSynth::SoundFontLoad::later, soundFont), drivers, file);
+      // For a file that is no SoundFont the open fails before it would play.
+      if (voice->synth->soundFontLoadable()) voice->startAudio(SynthVoice::JackQuestion::ownClient);
+      prepared.voice = std::move(voice);
     });
   } catch (const std::system_error&) {
   }

@@ -2,6 +2,7 @@
 #include "platform/multimedia/device_backends.h"
 
 const DeviceBackends* vlmDeviceBackends() {
-  static const DeviceBackends backends{&alsaDeviceSource, &jackDeviceSource, &silenceAlsaMessages, &jackAnswersNow};
+  static const DeviceBackends backends{&alsaDeviceSource, &jackDeviceSource, &silenceAlsaMessages, &jackAnswersNow,
+                                          &jackRunsNow};
   return &backends;
 }

@@ -12,6 +12,7 @@ struct DeviceBackends {
   DeviceSource& (*jackSource)();
   void (*silenceAlsaLibrary)();
   bool (*jackServerAnswers)();
+  bool (*jackServerRunsNow)();
 };
 
 // The library's file name; it lies beside libvlm_system.
@@ -25,3 +26,4 @@ DeviceSource& alsaDeviceSource();
 DeviceSource& jackDeviceSource();
 void silenceAlsaMessages();
 bool jackAnswersNow();
+bool jackRunsNow();

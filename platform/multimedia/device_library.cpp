@@ -51,3 +51,5 @@ void silenceAlsaLibrary() {
 }
 
 bool jackServerAnswers() { return backends() != nullptr && backends()->jackServerAnswers(); }
+
+bool jackServerRunsNow() { return backends() != nullptr && backends()->jackServerRunsNow(); }

@@ -174,6 +174,61 @@ TEST_F(GmSynthTest, ASynthesizerMadeAheadOpensTheDeviceOnlyForTheSoundFontItWasM
   std::remove(file.c_str());
 }
 
+// FluidSynth's file driver writes what the synthesizer's audio plays, in real time, to a WAV file.
+long bytesWritten(const std::string& file) {
+  std::ifstream growing(file, std::ios::binary | std::ios::ate);
+  return growing ? static_cast<long>(growing.tellg()) : 0;
+}
+
+bool waitForBytes(const std::string& file, long bytes) {
+  for (int i = 0; i < 10000 && bytesWritten(file) < bytes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return bytesWritten(file) >= bytes;
+}
+
+TEST_F(GmSynthTest, ASynthesizerMadeAheadComesWithItsAudioRunningSilentUntilTheDeviceTakesIt) {
+  const std::string file = "/tmp/vlm_gm_voice_" + std::to_string(getpid()) + ".wav";
+  setGmSynthAudioDrivers({"file"}, file);
+  const int device = synthDevice();
+  ASSERT_GE(device, 0);
+
+  // Not taken: its audio stops with it.
+  prepareSynthDevice();
+  ASSERT_TRUE(waitForBytes(file, 4 * 22050)) << "the audio started with the synthesizer made ahead";
+  dropPreparedSynth();
+  const long dropped = bytesWritten(file);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(bytesWritten(file), dropped) << "the audio of a dropped synthesizer still runs";
+  std::remove(file.c_str());
+
+  // Taken by the open: the same audio plays on (the file driver begins a new file when started).
+  prepareSynthDevice();
+  ASSERT_TRUE(waitForBytes(file, 4 * 22050));
+  MidiHandle h = 0;
+  ASSERT_EQ(openMidiOutput(&h, device, ignoreDone, 0), MM_OK);
+  const long opened = bytesWritten(file);
+  EXPECT_GE(opened, 4 * 22050) << "the open started the audio again";
+  ASSERT_EQ(sendShortMessage(h, 0x7F3C90), MM_OK);
+  awaitOutputsReady();
+  ASSERT_TRUE(waitForBytes(file, bytesWritten(file) + 4 * 22050));
+  ASSERT_EQ(closeMidiOutput(h), MM_OK);
+
+  std::ifstream wav(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  std::remove(file.c_str());
+  ASSERT_GT(static_cast<long>(bytes.size()), opened);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  const std::size_t openedFrame = static_cast<std::size_t>(opened - 44) / 4;
+  EXPECT_LE(peak(samples, 0, openedFrame), 2) << "silence (FluidSynth dithers) while no device had it";
+  EXPECT_GT(peak(samples, openedFrame, samples.size() / 2), 1000) << "the note sent to the device";
+
+  // Made ahead where no audio driver starts: the open fails as it would without it.
+  setGmSynthAudioDrivers({"no-such-driver"});
+  prepareSynthDevice();
+  EXPECT_EQ(openMidiOutput(&h, device, ignoreDone, 0), MM_OPEN_FAILED);
+  dropPreparedSynth();
+}
+
 TEST_F(GmSynthTest, TheDevicePlaysWhatItIsSent) {
   // FluidSynth's file driver stands in for the desktop's audio: it writes a WAV file in real time.
   const std::string file = "/tmp/vlm_gm_synth_" + std::to_string(getpid()) + ".wav";
