@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -22,7 +24,26 @@ DeviceList inputs;
 int holds = 0;
 std::vector<DeviceSource*> heldSources;
 
+// The preparation (prepareDeviceLists) runs on a thread of its own: the first use of the backends
+// opens their library, and a backend starts there what it gets ready. Lists and holds wait for it.
+// Never destroyed: a preparation still running at exit is left to the end of the process.
+struct Preparation {
+  std::mutex lock;
+  std::thread thread;
+};
+Preparation& preparation = *new Preparation;
+
+void prepareSources() {
+  for (DeviceSource* source : activeSources()) source->prepareListing();
+}
+
+void awaitPreparation() {
+  std::lock_guard<std::mutex> hold(preparation.lock);
+  if (preparation.thread.joinable()) preparation.thread.join();
+}
+
 void take(DeviceList& list, bool output) {
+  awaitPreparation();
   list.devices.clear();
   list.hasMapper = false;
   for (DeviceSource* source : activeSources()) {
@@ -74,14 +95,22 @@ int midiInputCount() {
 }
 
 void prepareDeviceLists() {
-  for (DeviceSource* source : activeSources()) source->prepareListing();
+  std::lock_guard<std::mutex> hold(preparation.lock);
+  if (preparation.thread.joinable()) return;
+  try {
+    preparation.thread = std::thread(prepareSources);
+  } catch (const std::system_error&) {
+    prepareSources();
+  }
 }
 
 void dropPreparedDeviceLists() {
+  awaitPreparation();
   for (DeviceSource* source : activeSources()) source->dropPreparedListing();
 }
 
 void holdDeviceLists() {
+  awaitPreparation();
   std::lock_guard<std::mutex> hold(listLock);
   if (holds++ > 0) return;
   outputs.taken = inputs.taken = false;  // the hold starts with fresh lists

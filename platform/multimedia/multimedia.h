@@ -86,9 +86,9 @@ int midiInputCount();
 // takes milliseconds).
 void holdDeviceLists();
 void releaseDeviceLists();
-// Starts, on threads of their own, what the next hold asks the backends (JACK's client), so that
-// the program's start does it beside Qt's own start-up; dropPreparedDeviceLists() waits for it
-// and drops what no hold took.
+// Starts, on threads of their own, what the next hold asks the backends (their library opened,
+// JACK's client), so that the program's start does it beside Qt's own start-up; lists and holds
+// wait for it, and dropPreparedDeviceLists() drops what no hold took.
 void prepareDeviceLists();
 void dropPreparedDeviceLists();
 // Copies the name of device `device` (-1 = mapper) into `name` (cut to size - 1 characters and
