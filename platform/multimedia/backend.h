@@ -87,6 +87,11 @@ DeviceSource& jackSource();
 DeviceSource& synthSource();
 DeviceSource& loopbackSource();
 
+// Opens the device library (device_backends.h) now, once, whichever thread asks first. FluidSynth
+// is opened after it: it links libjack and libasound as well, and so they are loaded inside this
+// one guarded opening, which every later user of them has passed (ThreadSanitizer sees it too).
+void openDeviceLibrary();
+
 // Keeps the ALSA library's own error printing quiet (the sequencer and audio drivers use it).
 void silenceAlsaLibrary();
 

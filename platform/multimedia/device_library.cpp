@@ -42,6 +42,8 @@ const DeviceBackends* backends() {
 
 }  // namespace
 
+void openDeviceLibrary() { backends(); }
+
 DeviceSource& alsaSource() { return backends() != nullptr ? backends()->alsaSource() : absent; }
 
 DeviceSource& jackSource() { return backends() != nullptr ? backends()->jackSource() : absent; }

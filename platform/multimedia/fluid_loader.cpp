@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include "platform/multimedia/backend.h"
+
 namespace {
 
 #define VLM_FLUID_FUNCTIONS(X)                                                                   \
@@ -29,6 +31,7 @@ struct Library {
 const Library& fluid() {
   static const Library library = [] {
     Library found;
+    openDeviceLibrary();  // first: the libraries both need are loaded there
     void* handle = dlopen(VLM_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return found;
     bool complete = true;
