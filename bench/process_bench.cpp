@@ -166,6 +166,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   if (chdir(dir) != 0) return 1;  // velmora keeps its settings file in the start-up directory
+  // velmora runs once per user and keeps its lock in the runtime directory: where the session
+  // names none, the benchmark's own folder serves, so that another velmora (a GUI test's) does not
+  // turn its runs away.
+  if (getenv("XDG_RUNTIME_DIR") == nullptr) setenv("XDG_RUNTIME_DIR", dir, 1);
 
   const std::vector<Pair> pairs = {
       {"vlmtool import big.mid out.sng", "midicsv big.mid /dev/null", {VLMTOOL_PATH, "import", big, out},
@@ -222,8 +226,8 @@ int main(int argc, char** argv) {
   }
   unlink(big.c_str());
   unlink(out.c_str());
-  std::string settings = std::string(dir) + "/VELMORA.SET";
-  unlink(settings.c_str());
+  for (const char* left : {"/VELMORA.SET", "/velmora.lock"}) unlink((std::string(dir) + left).c_str());
+  rmdir((std::string(dir) + "/pulse").c_str());  // the audio library's, asked for its server
   rmdir(dir);
   return 0;
 }
