@@ -4,7 +4,8 @@
 // note that sounded has been released and the pedal lifted at the receiver, the program has
 // ended with status 0 in a short time, its JACK clients are gone, the settings were written,
 // and a song with changes is in its recovery file (which vlmtool reads), the song's own file
-// untouched. A screenshot of the playing window is saved in the build tree for each case.
+// untouched; an unchanged song leaves an earlier recovery file as it was. A screenshot of the
+// playing window is saved in the build tree for each case.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -163,6 +164,9 @@ TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   ASSERT_EQ(std::system((std::string(VLMTOOL_PATH) + " import '" + dir + "/song.mid' '" + dir + "/DEFAULT.SNG' >/dev/null").c_str()), 0);
   const std::string songBefore = fileText(dir + "/DEFAULT.SNG");
   const long long settingsBefore = modifiedNs(settingsFile);
+  // A recovery file of an earlier end: an unchanged song must leave it as it is.
+  const std::string earlier = dir + "/DEFAULT-recovered.SNG";
+  if (c.recovery[0] == '\0') std::ofstream(earlier) << "an earlier recovery";
 
   // The one-instance lock lives in the runtime directory: ours.
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
@@ -249,9 +253,11 @@ TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   const std::string told = fileText(errors);
   if (c.recovery[0] == '\0') {
     EXPECT_EQ(told.find("recovered"), std::string::npos) << told;
-    EXPECT_EQ(runAndRead("ls '" + dir + "' | grep -c recovered"), "0\n") << "no recovery file for an unchanged song";
-    return;
+    EXPECT_EQ(fileText(earlier), "an earlier recovery") << "an unchanged song writes no recovery file";
+    EXPECT_EQ(runAndRead("ls '" + dir + "' | grep -c recovered"), "1\n") << "no other recovery file";
   }
+  EXPECT_EQ(runAndRead("ls '" + dir + "' | grep -c -e '\\.part$' -e '\\.new$'"), "0\n") << "no file of the comparison left";
+  if (c.recovery[0] == '\0') return;
   const std::string recovery = dir + "/" + c.recovery;
   EXPECT_EQ(occurrences(told, recovery + "\n"), 1) << "one line names the recovery file: " << told;
   const std::string dump = runAndRead(std::string(VLMTOOL_PATH) + " dump '" + recovery + "' 2>&1");

@@ -28,8 +28,8 @@ dump_pid=""
 stop_all() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     if [ "${pids[i]}" = "$jack_pid" ]; then
-      # A client that was killed (velmora ends on TERM with its clients open) stays in the
-      # server's graph until the server notices. A shutdown before that writes to the dead
+      # A client that was killed (velmora closes its clients on TERM, but one that hangs or is
+      # killed does not) stays in the server's graph until the server notices. A shutdown before that writes to the dead
       # client, dies of SIGPIPE and keeps the server's entry in the registry of servers: the
       # server is interrupted (its shutdown) once only its own ports are left.
       for _ in $(seq 50); do jack_lsp 2>/dev/null | grep -qv '^system:' || break; sleep 0.1; done
