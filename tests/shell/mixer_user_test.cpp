@@ -31,8 +31,7 @@
 #include <vector>
 
 #include "files/settings_file.h"
-#include "tests/platform/jack_receiver.h"
-#include "tests/platform/jack_server.h"
+#include "tests/shell/jack_user_stage.h"
 #include "tests/support/command_output.h"
 #include "tests/support/user_session.h"
 
@@ -136,31 +135,13 @@ std::vector<Box> greenCaps(const QImage& shot) {
 }
 
 TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
-  XvfbDisplay x;
-  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-  display = x.name();
-  setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
-  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-  JackMidiReceiver receiver(server, "vlmmixer");
-  ASSERT_TRUE(receiver.ready());
-  const std::string listing = runAndRead(std::string(VLMTOOL_PATH) + " devices");
-  const int device = outputIndex(listing, "JACK: vlmmixer:in");
-  ASSERT_GT(device, 0) << listing;
+  JackUserStage stage("vlmmixer");
+  ASSERT_EQ(stage.failure(), "");
+  display = stage.x.name();
 
   // The program's settings: port A on the receiver, zoom program 2 (the 1024-pixel screen's).
-  SettingsImage settings;
-  settings.deviceA = static_cast<std::int16_t>(device);
+  SettingsImage settings = stage.settings();
   settings.zoomProgram = 2;
-  settings.windowLeft = 0;
-  settings.windowTop = 0;
-  settings.windowWidth = 1024;
-  settings.windowHeight = 740;
-  for (int ch = 0; ch < 16; ++ch) settings.gmFlags[0][ch] = ch == 9 ? 0 : 1;
   ASSERT_TRUE(writeSettingsFile((dir + "/VELMORA.SET").c_str(), settings));
   writeSong(dir + "/song.mid");
   ASSERT_EQ(std::system((std::string(VLMTOOL_PATH) + " import '" + dir + "/song.mid' '" + dir + "/DEFAULT.SNG' >/dev/null").c_str()), 0);
@@ -251,7 +232,7 @@ TEST_F(MixerUser, DragAFaderMuteAChannelAndPlayToAJackReceiver) {
 
   std::vector<int> volumes;
   int notesOn1 = 0, notesOn2 = 0;
-  for (const JackMidiReceiver::Event& e : receiver.events()) {
+  for (const JackMidiReceiver::Event& e : stage.receiver.events()) {
     const std::uint8_t* m = e.bytes;
     if (m[0] == 0xB0 && m[1] == 7) volumes.push_back(m[2]);
     if ((m[0] & 0xF0) == 0x90 && m[2] != 0) ((m[0] & 0x0F) == 0 ? notesOn1 : notesOn2) += 1;

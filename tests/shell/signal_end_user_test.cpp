@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "files/settings_file.h"
-#include "tests/platform/jack_receiver.h"
-#include "tests/platform/jack_server.h"
+#include "tests/shell/jack_user_stage.h"
 #include "tests/support/command_output.h"
 #include "tests/support/user_session.h"
 
@@ -135,29 +134,11 @@ class SignalEndUser : public ::testing::TestWithParam<SignalCase> {
 
 TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   const SignalCase& c = GetParam();
-  XvfbDisplay x;
-  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
-  display = x.name();
-  setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  JackUserStage stage("vlmsignal");
+  ASSERT_EQ(stage.failure(), "");
+  display = stage.x.name();
 
-  JackServer server(48000, 256);
-  ASSERT_TRUE(server.running()) << "jackd with the dummy driver did not start";
-  setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-  JackMidiReceiver receiver(server, "vlmsignal");
-  ASSERT_TRUE(receiver.ready());
-  const std::string listing = runAndRead(std::string(VLMTOOL_PATH) + " devices");
-  const int device = outputIndex(listing, "JACK: vlmsignal:in");
-  ASSERT_GT(device, 0) << listing;
-
-  SettingsImage settings;
-  settings.deviceA = static_cast<std::int16_t>(device);
-  settings.windowLeft = 0;
-  settings.windowTop = 0;
-  settings.windowWidth = 1024;
-  settings.windowHeight = 740;
-  for (int ch = 0; ch < 16; ++ch) settings.gmFlags[0][ch] = ch == 9 ? 0 : 1;
+  SettingsImage settings = stage.settings();
   const std::string settingsFile = dir + "/VELMORA.SET";
   ASSERT_TRUE(writeSettingsFile(settingsFile.c_str(), settings));
   writeSong(dir + "/song.mid");
@@ -188,10 +169,10 @@ TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   }
   if (c.clearFirstTrack) xdotool("windowfocus --sync " + main + " key BackSpace");
   sleepMs(300);
-  receiver.clear();
+  stage.receiver.clear();
   xdotool("windowfocus --sync " + main + " key KP_0");  // play
   // The chord and the pedal have arrived, and the song plays on.
-  ASSERT_TRUE(receiver.waitFor(4, 5000)) << "the song did not start playing";
+  ASSERT_TRUE(stage.receiver.waitFor(4, 5000)) << "the song did not start playing";
   sleepMs(1500);
   std::system(("DISPLAY=" + display + " timeout 20 import -window root '" + std::string(VLM_SCREENSHOT_DIR) +
                "/signal_end_" + c.name + ".png' 2>/dev/null").c_str());
@@ -218,7 +199,7 @@ TEST_P(SignalEndUser, EndsInOrderWithEveryNoteReleased) {
   // At the receiver: every note that sounded was released after it, the pedal went up last.
   std::map<std::pair<int, int>, int> sounding;
   int chordOn = 0, shortOn = 0, pedal = -1;
-  for (const JackMidiReceiver::Event& e : receiver.events()) {
+  for (const JackMidiReceiver::Event& e : stage.receiver.events()) {
     const int kind = e.bytes[0] & 0xF0, channel = e.bytes[0] & 0x0F;
     if (kind == 0x90 && e.bytes[2] != 0) {
       ++sounding[{channel, e.bytes[1]}];
