@@ -3,6 +3,8 @@
 // receiver, and settings that send port A to the receiver. Needs VLMTOOL_PATH.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,4 +54,23 @@ struct JackUserStage {
   JackMidiReceiver receiver;
   std::string listing;  // what `vlmtool devices` printed
   int device = -1;      // the receiver's output number there
+};
+
+// The fixture of such a test: a folder of its own for the program's files, gone afterwards, and
+// xdotool on the display of its stage.
+class UserLevelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vlm_user_level_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  bool xdotool(const std::string& args) {
+    return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  std::string dir;
+  std::string display;
 };

@@ -76,21 +76,8 @@ void writeSong(const std::string& path) {
   std::fclose(f);
 }
 
-class MixerUser : public ::testing::Test {
+class MixerUser : public UserLevelTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vlm_mixer_user_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-  std::string display;
-  std::string dir;
-
-  bool xdotool(const std::string& args) {
-    return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
-  }
   QImage screenshot(const std::string& name) {
     const std::string path = std::string(VLM_SCREENSHOT_DIR) + "/" + name;
     std::system(("DISPLAY=" + display + " timeout 20 import -window root '" + path + "' 2>/dev/null").c_str());

@@ -111,21 +111,8 @@ const SignalCase CASES[] = {
     {"TermWhileTheCloseQuestionIsOpen", SIGTERM, "DEFAULT.SNG", true, "DEFAULT-recovered.SNG", true},
 };
 
-class SignalEndUser : public ::testing::TestWithParam<SignalCase> {
+class SignalEndUser : public UserLevelTest, public ::testing::WithParamInterface<SignalCase> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vlm_signal_end_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-  std::string dir;
-  std::string display;
-
-  bool xdotool(const std::string& args) {
-    return std::system(("DISPLAY=" + display + " timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
-  }
   std::string windows(const std::string& title) {
     return runAndRead("DISPLAY=" + display + " timeout 10 xdotool search --onlyvisible --name '" + title +
                       "' 2>/dev/null");
