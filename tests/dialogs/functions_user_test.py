@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
-from editor_user_session import Session, check, failures  # noqa: E402
+from editor_user_session import Session, check, exit_status, print_program_errors  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = sys.argv[1:5]
 
@@ -174,15 +174,9 @@ def main():
     try:
         run(work)
     finally:
-        err = os.path.join(work, "velmora.err")
-        if failures and os.path.exists(err):
-            print(open(err).read()[-2000:])
+        print_program_errors(work)
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    print("all checks passed")
-    return 0
+    return exit_status("functions user-level test")
 
 
 if __name__ == "__main__":

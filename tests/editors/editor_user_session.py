@@ -26,6 +26,22 @@ def check(condition, what):
     return condition
 
 
+def print_program_errors(work):
+    """After a failed check: the end of what velmora printed (velmora.err in `work`)."""
+    log = os.path.join(work, "velmora.err")
+    if failures and os.path.exists(log):
+        print("what the program printed:\n" + open(log, errors="replace").read()[-4000:])
+
+
+def exit_status(test):
+    """The test's exit status: 1 with the number of failed checks, else 0 with `test` passed."""
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    print(f"{test} passed")
+    return 0
+
+
 class Session:
     """`probe` (the window probe, or None when the test needs no field places) gives the window
     font's units W and H and the client area's offset."""

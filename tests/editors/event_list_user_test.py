@@ -25,7 +25,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_user_session import Session, check, failures  # noqa: E402
+from editor_user_session import Session, check, exit_status, print_program_errors  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = map(os.path.abspath, sys.argv[1:5])
 
@@ -150,8 +150,7 @@ def edit_in_velmora(work, song, saved):
 
         s.quit_saving(saved)
     finally:
-        if failures and os.path.exists(os.path.join(work, "velmora.err")):
-            print(open(os.path.join(work, "velmora.err")).read())
+        print_program_errors(work)
         s.close()
 
 
@@ -270,10 +269,7 @@ def main():
             check_playback(work, saved)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
-    print("event list user-level test passed")
+    sys.exit(exit_status("event list user-level test"))
 
 
 main()

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_user_session import Session, check, failures  # noqa: E402
+from editor_user_session import Session, check, exit_status, print_program_errors  # noqa: E402
 
 VELMORA, VLMTOOL, PROBE, OUT = map(os.path.abspath, sys.argv[1:5])
 
@@ -113,13 +113,9 @@ def main():
             offs = [e for e in events if e["kind"] == 0x80 and e.get("data1") == 86]
             check([e["time"] for e in offs] == [3456 + 192], f"its note-off one quarter later: {offs}")
     finally:
-        if failures and os.path.exists(os.path.join(work, "velmora.err")):
-            print(open(os.path.join(work, "velmora.err")).read())
+        print_program_errors(work)
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
-    print("grid editor user-level test passed")
+    sys.exit(exit_status("grid editor user-level test"))
 
 
 main()

@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "editors"))
-from editor_user_session import Session, check, failures  # noqa: E402
+from editor_user_session import Session, check, exit_status, print_program_errors  # noqa: E402
 
 VELMORA, VLMTOOL, OUT = sys.argv[1:4]
 
@@ -152,14 +152,9 @@ def main():
             check(song["editNoteLength"] == 48 and song["cycle"] == 0,
                   f"the note value and cycle are a new song's: {song['editNoteLength']}, {song['cycle']}")
     finally:
-        log = os.path.join(work, "velmora.err")
-        if failures and os.path.exists(log):
-            print("what the program printed:\n" + open(log, errors="replace").read()[-4000:])
+        print_program_errors(work)
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} checks failed")
-        sys.exit(1)
-    print("commands user-level test ok")
+    sys.exit(exit_status("commands user-level test"))
 
 
 if __name__ == "__main__":
